@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "platform/PropertyList.h"
+
+TEST(PropertyListTest, placeholder) { SUCCEED(); }

@@ -1,0 +1,228 @@
+#include "platform/threads/Scheduler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/threads/Thread.h"
+
+namespace platform {
+
+namespace {
+thread_local detail::Participant* tlsParticipant = nullptr;
+
+double realMicros() {
+  using namespace std::chrono;
+  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Scheduler& Scheduler::instance() {
+  static Scheduler scheduler;
+  return scheduler;
+}
+
+void Scheduler::adoptMainThread() {
+  Lock lock(mutex_);
+  mainId_ = std::this_thread::get_id();
+  tlsParticipant = &main_;
+}
+
+bool Scheduler::isMainThread() const { return std::this_thread::get_id() == mainId_; }
+
+void Scheduler::useSimulatedClock(double startMicros) {
+  simNow_ = startMicros;
+  simulated_ = true;
+}
+
+void Scheduler::useRealClock() { simulated_ = false; }
+
+double Scheduler::now() const { return simulated_ ? simNow_.load() : realMicros(); }
+
+void Scheduler::makeReady(detail::Participant& p) {
+  if (owner_ == nullptr && ready_.empty()) {
+    owner_ = &p;
+    p.state = detail::Participant::State::Running;
+    p.cv.notify_one();
+    return;
+  }
+  p.state = detail::Participant::State::Ready;
+  ready_.push_back(&p);
+}
+
+void Scheduler::handOff() {
+  owner_ = nullptr;
+  if (ready_.empty()) {
+    quiet_.notify_all();
+    return;
+  }
+  detail::Participant* next = ready_.front();
+  ready_.pop_front();
+  owner_ = next;
+  next->state = detail::Participant::State::Running;
+  next->cv.notify_one();
+}
+
+void Scheduler::waitForBaton(Lock& lock, detail::Participant& p) {
+  p.cv.wait(lock, [&] { return owner_ == &p; });
+}
+
+void Scheduler::enterMain() {
+  if (!isMainThread()) return;
+  if (mainDepth_++ > 0) return;
+  Lock lock(mutex_);
+  makeReady(main_);
+  waitForBaton(lock, main_);
+}
+
+void Scheduler::leaveMain() {
+  if (!isMainThread() || mainDepth_ == 0) return;
+  if (--mainDepth_ > 0) return;
+  Lock lock(mutex_);
+  main_.state = detail::Participant::State::Outside;
+  handOff();
+}
+
+void Scheduler::yield(std::optional<double> due) {
+  detail::Participant* p = tlsParticipant;
+  Lock lock(mutex_);
+  if (p == nullptr || owner_ != p) return;
+  const bool sleep = due && p != &main_ && *due > now();
+  if (!sleep) {
+    if (!ready_.empty()) {
+      handOff();
+      p->state = detail::Participant::State::Ready;
+      ready_.push_back(p);
+      waitForBaton(lock, *p);
+    }
+  } else {
+    p->state = detail::Participant::State::Sleeping;
+    p->due = *due;
+    p->wake = false;
+    handOff();
+    if (simulated_) {
+      waitForBaton(lock, *p);  // runUntil or Stop makes it ready
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration<double, std::micro>(*due - realMicros());
+      p->cv.wait_until(lock, std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+                       [&] { return p->wake; });
+      makeReady(*p);
+      waitForBaton(lock, *p);
+    }
+  }
+  if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
+}
+
+void Scheduler::runUntil(double until) {
+  MainBatonRelease release;
+  Lock lock(mutex_);
+  for (;;) {
+    quiet_.wait(lock, [&] { return owner_ == nullptr && ready_.empty(); });
+    if (!updated_.empty()) {
+      lock.unlock();
+      deliverUpdates();
+      lock.lock();
+      continue;
+    }
+    detail::Participant* earliest = nullptr;
+    for (Thread* t : threads_) {
+      auto& p = t->participant_;
+      if (p.state == detail::Participant::State::Sleeping && (!earliest || p.due < earliest->due)) {
+        earliest = &p;
+      }
+    }
+    if (earliest && earliest->due <= until) {
+      simNow_ = std::max(simNow_.load(), earliest->due);
+      makeReady(*earliest);
+      continue;
+    }
+    simNow_ = std::max(simNow_.load(), until);
+    return;
+  }
+}
+
+void Scheduler::setUpdateNotifier(std::function<void()> notifier) {
+  Lock lock(mutex_);
+  notifier_ = std::move(notifier);
+}
+
+void Scheduler::postUpdate(Thread& thread) {
+  std::function<void()> notify;
+  {
+    Lock lock(mutex_);
+    if (std::find(updated_.begin(), updated_.end(), &thread) == updated_.end()) {
+      updated_.push_back(&thread);
+    }
+    notify = notifier_;
+  }
+  if (notify) notify();
+}
+
+bool Scheduler::hasPendingUpdates() {
+  Lock lock(mutex_);
+  return !updated_.empty();
+}
+
+void Scheduler::deliverUpdates() {
+  for (;;) {
+    Thread* thread = nullptr;
+    DictionaryArray batch;
+    {
+      Lock lock(mutex_);
+      if (updated_.empty()) return;
+      thread = updated_.front();
+      updated_.pop_front();
+      batch.swap(thread->pendingUpdates_);
+    }
+    if (!batch.empty()) thread->raiseEvent(events::UserInterfaceUpdate, &batch);
+  }
+}
+
+void Scheduler::bindCurrentThread(detail::Participant& p) { tlsParticipant = &p; }
+
+void Scheduler::registerThread(Thread& thread) {
+  Lock lock(mutex_);
+  threads_.insert(&thread);
+}
+
+void Scheduler::unregisterThread(Thread& thread) {
+  Lock lock(mutex_);
+  threads_.erase(&thread);
+  updated_.erase(std::remove(updated_.begin(), updated_.end(), &thread), updated_.end());
+}
+
+int Scheduler::runningThreads() {
+  Lock lock(mutex_);
+  return static_cast<int>(std::count_if(threads_.begin(), threads_.end(),
+                                        [](Thread* t) { return t->running_; }));
+}
+
+void Scheduler::shutdown() {
+  std::vector<Thread*> all;
+  {
+    Lock lock(mutex_);
+    all.assign(threads_.begin(), threads_.end());
+  }
+  for (Thread* t : all) t->Stop();
+  MainBatonRelease release;
+  for (Thread* t : all) t->joinFinished();
+}
+
+MainBatonRelease::MainBatonRelease() {
+  auto& s = Scheduler::instance();
+  if (!s.isMainThread() || s.mainDepth_ == 0) return;
+  depth_ = s.mainDepth_;
+  s.mainDepth_ = 1;
+  s.leaveMain();
+}
+
+MainBatonRelease::~MainBatonRelease() {
+  if (depth_ == 0) return;
+  auto& s = Scheduler::instance();
+  s.enterMain();
+  s.mainDepth_ = depth_;
+}
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace platform {
+
+class Thread;
+
+namespace detail {
+// One party that can hold the baton: the main thread or one mode thread.
+struct Participant {
+  enum class State { Outside, Ready, Running, Sleeping };
+  State state = State::Outside;
+  double due = 0;
+  bool wake = false;
+  std::condition_variable cv;
+  Thread* thread = nullptr;
+};
+}  // namespace detail
+
+// Cooperative scheduling: exactly one of the main thread (inside a program handler) and the
+// mode threads runs program code at a time; the baton changes hands only at a yield.
+// Thread rules: adoptMainThread, enterMain/leaveMain, runUntil and deliverUpdates are main
+// thread only; yield, now and the thread operations may be called from any thread.
+class Scheduler {
+ public:
+  static Scheduler& instance();
+
+  // Marks the calling thread as the main thread. Called once at start-up (and by tests).
+  void adoptMainThread();
+  bool isMainThread() const;
+
+  // The clock behind Microseconds: real (monotonic) or simulated, advanced only by runUntil.
+  void useSimulatedClock(double startMicros = 0);
+  void useRealClock();
+  bool simulated() const { return simulated_.load(); }
+  double now() const;
+
+  // Main thread: holds the baton around every call into a program handler (re-entrant).
+  void enterMain();
+  void leaveMain();
+  int mainDepth() const { return mainDepth_; }
+
+  // The background-task yield. A caller polling the clock may pass the moment it waits for;
+  // it then sleeps until that moment instead of spinning. Throws ThreadEndException on a
+  // stopped thread when it resumes.
+  void yield(std::optional<double> due = std::nullopt);
+
+  // Simulated clock only, main thread, outside handlers: lets the mode threads run, advancing
+  // the clock from one due moment to the next, until the clock reaches `until`. Delivers
+  // posted interface updates whenever every thread is asleep.
+  void runUntil(double until);
+  void runFor(double micros) { runUntil(now() + micros); }
+
+  // Interface updates: `notifier` is called from any thread when an update is posted; the
+  // event loop then calls deliverUpdates on the main thread.
+  void setUpdateNotifier(std::function<void()> notifier);
+  void deliverUpdates();
+  bool hasPendingUpdates();
+
+  // Stops every running thread and waits for all of them to end.
+  void shutdown();
+  // Number of mode threads currently running their Run handler.
+  int runningThreads();
+
+ private:
+  friend class Thread;
+  friend class MainBatonRelease;
+  Scheduler() = default;
+
+  using Lock = std::unique_lock<std::mutex>;
+  void makeReady(detail::Participant& p);
+  void handOff();
+  void waitForBaton(Lock& lock, detail::Participant& p);
+  void postUpdate(Thread& thread);
+  void registerThread(Thread& thread);
+  void bindCurrentThread(detail::Participant& p);
+  void unregisterThread(Thread& thread);
+
+  mutable std::mutex mutex_;
+  std::condition_variable quiet_;  // signalled whenever the baton falls free
+  detail::Participant* owner_ = nullptr;
+  std::deque<detail::Participant*> ready_;
+  detail::Participant main_;
+  std::thread::id mainId_;
+  int mainDepth_ = 0;
+  std::atomic<bool> simulated_{false};
+  std::atomic<double> simNow_{0};
+  std::set<Thread*> threads_;
+  std::deque<Thread*> updated_;
+  std::function<void()> notifier_;
+};
+
+// Holds the baton for the main thread for the life of the scope.
+class MainHandlerScope {
+ public:
+  MainHandlerScope() { Scheduler::instance().enterMain(); }
+  ~MainHandlerScope() { Scheduler::instance().leaveMain(); }
+  MainHandlerScope(const MainHandlerScope&) = delete;
+  MainHandlerScope& operator=(const MainHandlerScope&) = delete;
+};
+
+// Gives up the main thread's baton for the life of the scope (modal loops, joins).
+class MainBatonRelease {
+ public:
+  MainBatonRelease();
+  ~MainBatonRelease();
+  MainBatonRelease(const MainBatonRelease&) = delete;
+  MainBatonRelease& operator=(const MainBatonRelease&) = delete;
+
+ private:
+  int depth_ = 0;
+};
+
+// The background-task yield of program code.
+inline void BackgroundTaskYield() { Scheduler::instance().yield(); }
+
+// Monotonic microsecond counter, as a double; any thread.
+inline double Microseconds() { return Scheduler::instance().now(); }
+
+}  // namespace platform
