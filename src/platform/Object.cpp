@@ -65,7 +65,6 @@ const Delegate* Object::eventHandler(int eventNumber) const {
 void Object::raiseEvent(int eventNumber, const DictionaryArray* updates) {
   const Delegate* handler = eventHandler(eventNumber);
   if (!handler || !handler->invoke) return;
-  auto keepAlive = weak_from_this().lock();
   MainHandlerScope scope;
   handler->invoke(*this, updates);
 }
