@@ -1,0 +1,79 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/MenuBar1.h"
+#include "platform/Exceptions.h"
+#include "platform/ui/DesktopApplication.h"
+#include "window/Window1.h"
+
+namespace app {
+
+namespace {
+std::function<void(const char*)> stepObserver;
+
+void step(const char* name) {
+  if (stepObserver) stepObserver(name);
+}
+}  // namespace
+
+void SetStepObserver(std::function<void(const char* step)> observer) {
+  stepObserver = std::move(observer);
+}
+
+void Main() {
+  try {
+    EarlyStartup();
+    step("RunFrameworkInitialization");
+    platform::runtime::RunFrameworkInitialization(&LateStartup);
+    step("RuntimeRun");
+    platform::runtime::RuntimeRun();
+  } catch (...) {
+    platform::runtime::UnhandledException(std::current_exception());
+  }
+}
+
+void EarlyStartup() {
+  step("EnableDarkModeSupport");
+  platform::DesktopApplication::EnableDarkModeSupport();
+  InitFileTypes();
+  NewAppInstance();
+  ApplicationAddMenuHandlers();
+}
+
+void InitFileTypes() {
+  step("InitFileTypes");
+  FileTypes::Initialize();
+}
+
+void NewAppInstance() {
+  step("NewAppInstance");
+  auto application = std::make_shared<App>();
+  platform::DesktopApplication::SetAppObject(application);
+  application->Constructor();
+  application->_x_SetVersionData(1, 0, 1, 0, 3, "", "", "");
+  application->setMenuBar(implicit::MenuBar1());
+}
+
+void ApplicationAddMenuHandlers() {
+  step("ApplicationAddMenuHandlers");
+  auto bindOn = implicit::App();
+  auto target = implicit::App();
+  if (!bindOn || !target) throw platform::NilObjectException();
+  bindOn->AddMenuHandler("abouttz", [target] { return target->_abouttz_Action(); });
+}
+
+void LateStartup() {
+  step("LateStartup");
+  MakeDefaultView();
+}
+
+void MakeDefaultView() { window::implicit::Window1(); }
+
+int RunProgram(int argc, char** argv) {
+  platform::runtime::Initialize(argc, argv);
+  Main();
+  return platform::runtime::Exit();
+}
+
+}  // namespace app

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
+#include "platform/Exceptions.h"
+#include "platform/threads/Thread.h"
+#include "platform/ui/DesktopWindow.h"
+#include "platform/ui/MsgBox.h"
+#include "window/Window1.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) out.push_back(line);
+  if (!text.empty() && text.back() == '\n') out.push_back("");
+  return out;
+}
+
+TEST(AboutMessageTest, HasTwentySixLinesWithItsSpecialCharactersIntact) {
+  const std::string text = app::AboutMessage();
+  const auto l = lines(text);
+  ASSERT_EQ(l.size(), 26u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  EXPECT_EQ(l[0], "Tessaran 18");
+  EXPECT_EQ(l.back(), "Thank you.");
+  for (int empty : {2, 18, 22}) EXPECT_EQ(l[empty - 1], "") << "line " << empty;
+  EXPECT_EQ(l[19], "tessaran.example");
+  EXPECT_EQ(l[20], l[19]);
+  EXPECT_EQ(l[24], "tessaran.example/tzweb/tzpayment.html");
+  const std::string enDash = "\u2013";
+  for (int line = 1; line <= 26; ++line) {
+    const std::string& s = l[line - 1];
+    const bool dashed = line == 6 || line == 7 || line == 15;
+    EXPECT_EQ(s.find(" " + enDash + " ") != std::string::npos, dashed) << "line " << line;
+    const bool nonAscii = std::any_of(s.begin(), s.end(), [](char c) { return c & 0x80; });
+    EXPECT_EQ(nonAscii, dashed || line == 19 || line == 24) << "line " << line;
+  }
+  EXPECT_NE(l[23].find("(\u00a30.49)"), std::string::npos);
+  EXPECT_EQ(l[4], "Original chords - the chord sequence played continuously in its original order.");
+}
+
+std::vector<std::string> shown;
+void intercept(const std::string& text) { shown.push_back(text); }
+
+TEST(AboutMessageTest, TheMenuActionShowsTheMessageEachTimeAndReturnsFalse) {
+  platform::Scheduler::instance().adoptMainThread();
+  platform::SetMsgBoxInterceptor(&intercept);
+  app::App application;
+  shown.clear();
+  EXPECT_FALSE(application._abouttz_Action());
+  EXPECT_FALSE(application._abouttz_Action());
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], app::AboutMessage());
+  EXPECT_EQ(shown[1], shown[0]);
+  platform::SetMsgBoxInterceptor(nullptr);
+}
+
+TEST(MenuBarTest, OneMenuWithOneItemBuiltOnce) {
+  platform::Scheduler::instance().adoptMainThread();
+  auto bar = app::implicit::MenuBar1();
+  EXPECT_EQ(app::implicit::MenuBar1(), bar);
+  ASSERT_EQ(bar->children().size(), 1u);
+  auto menu = bar->Child("FileMenu");
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->Text(), "About Tessaran 18");
+  ASSERT_EQ(menu->children().size(), 1u);
+  auto item = bar->Lookup("abouttz");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item, menu->children()[0]);
+  EXPECT_EQ(item->Text(), "About Tessaran 18");
+  EXPECT_EQ(item->Shortcut(), "");
+  EXPECT_TRUE(item->AutoEnabled());
+}
+
+TEST(MenuBarTest, MenuItemsRefuseAModeThread) {
+  platform::Scheduler::instance().adoptMainThread();
+  platform::Scheduler::instance().useSimulatedClock(0);
+  auto bar = app::implicit::MenuBar1();
+  bool threw = false;
+  auto thread = std::make_shared<platform::Thread>();
+  platform::RuntimeAddEventHandler(
+      *thread, platform::events::Run,
+      {"( Thread )", [&](platform::Object&, const platform::DictionaryArray*) {
+         try {
+           bar->Lookup("abouttz");
+         } catch (const platform::ThreadAccessingUIException&) {
+           threw = true;
+         }
+       }});
+  thread->Start();
+  platform::Scheduler::instance().runFor(0);
+  EXPECT_TRUE(threw);
+  platform::Scheduler::instance().useRealClock();
+}
+
+// Start-up runs its steps in order; an exception in any early step ends the chain before the
+// event loop.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Scheduler::instance().adoptMainThread();
+    app::FileTypes::pAllFileTypes.clear();
+    app::FileTypes::pText.reset();
+    platform::DesktopApplication::SetAppObject(nullptr);
+  }
+  void TearDown() override {
+    app::SetStepObserver({});
+    platform::Scheduler::instance().shutdown();
+    platform::DesktopWindow::CloseAllWindows();
+  }
+  std::vector<std::string> steps_;
+};
+
+TEST_F(StartupTest, RunsEveryStepInOrderAndReturnsWhenTheLoopQuits) {
+  app::SetStepObserver([&](const char* step) {
+    steps_.push_back(step);
+    if (std::string(step) == "RuntimeRun") {
+      // What start-up has built by the time the event loop starts.
+      EXPECT_TRUE(platform::DesktopWindow::FindOpenWindow(window::Window1::Class()));
+      QTimer::singleShot(0, [] { platform::runtime::Quit(); });
+    }
+  });
+  app::Main();
+  EXPECT_EQ(steps_, (std::vector<std::string>{"EnableDarkModeSupport", "InitFileTypes",
+                                              "NewAppInstance", "ApplicationAddMenuHandlers",
+                                              "RunFrameworkInitialization", "LateStartup",
+                                              "RuntimeRun"}));
+  auto application = app::implicit::App();
+  ASSERT_TRUE(application);
+  EXPECT_EQ(app::implicit::App(), application);
+  EXPECT_EQ(application->MajorVersion, 1);
+  EXPECT_EQ(application->MinorVersion, 0);
+  EXPECT_EQ(application->BugVersion, 1);
+  EXPECT_EQ(application->NonReleaseVersion, 0);
+  EXPECT_EQ(application->StageCode, 3);
+  EXPECT_EQ(application->ShortVersion, "");
+  EXPECT_EQ(application->menuHandlerCount("abouttz"), 1u);
+  EXPECT_FALSE(application->IsEventImplemented("Opening"));
+  EXPECT_FALSE(application->IsEventImplemented("UnhandledException"));
+  EXPECT_TRUE(platform::DesktopApplication::darkModeSupport());
+  EXPECT_EQ(application->MenuBar(), app::implicit::MenuBar1());
+  auto window = window::implicit::Window1();
+  EXPECT_EQ(window->MenuBar(), application->MenuBar());
+  EXPECT_EQ(window::implicit::Window1(), window);  // no second window
+
+  ASSERT_EQ(app::FileTypes::pAllFileTypes.size(), 1u);
+  EXPECT_EQ(app::FileTypes::pAllFileTypes[0], app::FileTypes::Text());
+  auto type = app::FileTypes::Text();
+  EXPECT_EQ(type->Name(), "text");
+  EXPECT_EQ(type->MacType(), "TEXT");
+  EXPECT_EQ(type->MacCreator(), "R*ch");
+  EXPECT_TRUE(type->Imported());
+  type->toString();  // registers once only
+  const auto registered = platform::FileType::registrations();
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0].name, "text");
+  EXPECT_EQ(registered[0].extensions, "");
+  EXPECT_EQ(registered[0].identifier, "");
+}
+
+TEST_F(StartupTest, AnExceptionInAnEarlyStepEndsStartUpWithoutTheEventLoop) {
+  for (const char* failing : {"InitFileTypes", "NewAppInstance", "RunFrameworkInitialization"}) {
+    SCOPED_TRACE(failing);
+    steps_.clear();
+    app::SetStepObserver([&](const char* step) {
+      steps_.push_back(step);
+      if (std::string(step) == failing) throw platform::NilObjectException();
+    });
+    testing::internal::CaptureStderr();
+    app::Main();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(steps_.back(), failing);
+    EXPECT_EQ(std::count(steps_.begin(), steps_.end(), std::string("RuntimeRun")), 0);
+    EXPECT_NE(err.find("NilObjectException"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/threads/Thread.h"
+
+// The twelve mode thread classes: bare threads, told apart by class only.
+namespace modes {
+
+#define TESSARAN_THREAD_CLASS(Name)                                                 \
+  class Name : public platform::Thread {                                            \
+   public:                                                                          \
+    static const platform::ClassInfo& Class() {                                     \
+      static const platform::ClassInfo info(#Name, &platform::Thread::Class(), {}); \
+      return info;                                                                  \
+    }                                                                               \
+    const platform::ClassInfo& classInfo() const override { return Class(); }       \
+  };
+
+TESSARAN_THREAD_CLASS(OriginalChords)
+TESSARAN_THREAD_CLASS(OriginalChordsMelody)
+TESSARAN_THREAD_CLASS(OriginalChordsMelodyDrum)
+TESSARAN_THREAD_CLASS(OneShotChords)
+TESSARAN_THREAD_CLASS(OneShotChordsMelody)
+TESSARAN_THREAD_CLASS(OneShotChordsMelodyDrum)
+TESSARAN_THREAD_CLASS(RandomChords)
+TESSARAN_THREAD_CLASS(RandomChordsMelody)
+TESSARAN_THREAD_CLASS(RandomChordsMelodyDrum)
+TESSARAN_THREAD_CLASS(AllRandom)
+TESSARAN_THREAD_CLASS(BuildLoop)
+TESSARAN_THREAD_CLASS(BuildLoopRandom)
+
+#undef TESSARAN_THREAD_CLASS
+
+// The window-owned form of a thread class: the thread tied to its window and its index.
+template <class ThreadClass, class WindowClass>
+class Owned : public ThreadClass {
+ public:
+  void Constructor() {}
+  void setOwner(const std::shared_ptr<WindowClass>& window, int index) {
+    window_ = window;
+    index_ = index;
+  }
+
+ private:
+  std::weak_ptr<WindowClass> window_;
+  int index_ = 0;
+};
+
+}  // namespace modes
