@@ -60,7 +60,12 @@ void ApplicationAddMenuHandlers() {
   auto bindOn = implicit::App();
   auto target = implicit::App();
   if (!bindOn || !target) throw platform::NilObjectException();
-  bindOn->AddMenuHandler("abouttz", [target] { return target->_abouttz_Action(); });
+  // Weak, so the application object and its own handler table hold no cycle.
+  bindOn->AddMenuHandler("abouttz", [weak = std::weak_ptr<App>(target)] {
+    auto application = weak.lock();
+    if (!application) throw platform::NilObjectException();
+    return application->_abouttz_Action();
+  });
 }
 
 void LateStartup() {

@@ -6,8 +6,15 @@
 namespace platform {
 
 namespace {
-std::mutex registryMutex;
-std::vector<std::pair<const FileType*, FileType::Registration>> registry;
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::pair<const FileType*, FileType::Registration>> entries;
+};
+// Never destroyed: file types held by other globals unregister during exit.
+Registry& registry() {
+  static auto* instance = new Registry;
+  return *instance;
+}
 }  // namespace
 
 FileType::~FileType() { unregister(); }
@@ -19,8 +26,8 @@ const ClassInfo& FileType::Class() {
 
 std::string FileType::toString() {
   if (!registered_) {
-    std::lock_guard lock(registryMutex);
-    registry.push_back({this, {name_, macCreator_, macType_, extensions_, uti_}});
+    std::lock_guard lock(registry().mutex);
+    registry().entries.push_back({this, {name_, macCreator_, macType_, extensions_, uti_}});
     registered_ = true;
   }
   return name_;
@@ -28,17 +35,18 @@ std::string FileType::toString() {
 
 void FileType::unregister() {
   if (!registered_) return;
-  std::lock_guard lock(registryMutex);
-  registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                [this](const auto& entry) { return entry.first == this; }),
-                 registry.end());
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.entries.erase(std::remove_if(r.entries.begin(), r.entries.end(),
+                                 [this](const auto& entry) { return entry.first == this; }),
+                  r.entries.end());
   registered_ = false;
 }
 
 std::vector<FileType::Registration> FileType::registrations() {
-  std::lock_guard lock(registryMutex);
+  std::lock_guard lock(registry().mutex);
   std::vector<Registration> result;
-  for (const auto& entry : registry) result.push_back(entry.second);
+  for (const auto& entry : registry().entries) result.push_back(entry.second);
   return result;
 }
 
