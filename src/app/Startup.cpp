@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/MenuBar1.h"
 #include "platform/Exceptions.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/ui/DesktopApplication.h"
 #include "window/Window1.h"
 
@@ -77,8 +78,13 @@ void MakeDefaultView() { window::implicit::Window1(); }
 
 int RunProgram(int argc, char** argv) {
   platform::runtime::Initialize(argc, argv);
+  platform::audio::AudioEngine engine;  // the SoundFont loads in the background
+  engine.start();
+  platform::SetNoteSink(&engine);
   Main();
-  return platform::runtime::Exit();
+  const int status = platform::runtime::Exit();
+  platform::SetNoteSink(nullptr);
+  return status;
 }
 
 }  // namespace app

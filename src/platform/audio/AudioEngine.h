@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DesktopNotePlayer.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/NoteQueue.h"
+#include "platform/audio/SampleClock.h"
+#include "platform/audio/Synth.h"
+
+namespace platform::audio {
+
+// The program's sound: the note players' synthesizer and every playing Sound, mixed into one
+// output stream. Each note message is stamped with the platform clock when it is sent and
+// sounds exactly kLatencyMicros later, at its own frame inside the block.
+class AudioEngine : public NoteSink {
+ public:
+  // soundFont: as for Synth; by default the system's General MIDI font.
+  explicit AudioEngine(std::optional<std::string> soundFont = std::nullopt);
+  ~AudioEngine() override;
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+
+  // Main thread. Opens the output and loads the SoundFont in the background.
+  void start();
+  // Main thread. Closes the output; waits for a SoundFont load still running.
+  void stop();
+  // The output's driver while started, else "".
+  std::string driver() const;
+
+  // Any thread; queued, never waits for the audio thread.
+  void setInstrument(int channel, std::int64_t instrument) override;
+  void playNote(int channel, std::int64_t note, std::int64_t velocity) override;
+
+  // The audio thread, or a test without a device: fills one block of interleaved stereo with
+  // the synthesizer and every playing Sound.
+  void mix(float* stereo, int frames);
+  // Loads the SoundFont on the calling thread (tests, and the background load).
+  bool loadSoundFont() { return synth_.loadSoundFont(); }
+
+  // About 11 ms. SDL's dummy and disk drivers sleep whole milliseconds per block (11 ms here),
+  // so this size keeps them close to real time.
+  static constexpr int kBlockFrames = 490;
+  static constexpr double kLatencyMicros = 2.0 * kBlockFrames * 1e6 / kOutputRate;
+
+ private:
+  static constexpr int kChunkFrames = 1024;
+
+  void renderChunk(float* stereo, int frames);
+  void apply(const NoteEvent& event);
+
+  Synth synth_;
+  NoteQueue queue_;
+  // Audio thread only.
+  SampleClock clock_{kOutputRate, kLatencyMicros};
+  std::vector<NoteEvent> due_;
+  std::array<float, kChunkFrames> left_{};
+  std::array<float, kChunkFrames> right_{};
+
+  std::thread loader_;
+  std::unique_ptr<AudioOutput> output_;
+};
+
+}  // namespace platform::audio

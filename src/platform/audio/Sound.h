@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/Object.h"
+#include "platform/audio/Mp3Decoder.h"
+
+namespace platform {
+
+// A recording decoded into memory and played through the audio output, which adds it to the
+// synthesizer at its volume. Every operation may be called from any thread.
+class Sound final : public Object {
+ public:
+  // nullptr, and one line on stderr, when the file cannot be decoded.
+  static std::shared_ptr<Sound> Open(const std::filesystem::path& path);
+  explicit Sound(audio::Pcm pcm);
+  ~Sound() override;
+
+  static const ClassInfo& Class();
+  const ClassInfo& classInfo() const override { return Class(); }
+
+  // 0 (silent) to 100 (as recorded); values outside are clamped.
+  std::int64_t Volume() const { return volume_.load(); }
+  void setVolume(std::int64_t volume);
+  // Plays from the start, also when already playing. Returns at once.
+  void Play();
+  void Stop();
+  // True from Play until the last sample has been handed to the output, or until Stop.
+  bool IsPlaying() const { return playing_.load(std::memory_order_acquire); }
+
+  std::int64_t frames() const { return pcm_.frames(); }
+  int channels() const { return pcm_.channels; }
+
+  // Audio thread: adds the next `frames` frames into interleaved stereo output.
+  void mixInto(float* stereo, int frames);
+
+ private:
+  const audio::Pcm pcm_;
+  std::atomic<std::int64_t> volume_{100};
+  std::atomic<bool> playing_{false};
+  std::mutex mutex_;           // Play, Stop and the mixer's advance
+  std::int64_t position_ = 0;  // frames handed out since Play
+};
+
+namespace audio {
+// Audio thread: adds every playing Sound into interleaved stereo output.
+void MixSounds(float* stereo, int frames);
+}  // namespace audio
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio/AudioEngine.h"
+
+using platform::audio::AudioEngine;
+
+namespace {
+
+// Sets an environment variable for the life of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_.empty()) {
+      unsetenv(name_);
+    } else {
+      setenv(name_, old_.c_str(), 1);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+TEST(EngineOutputTest, WithoutItsDeviceItPlaysOnTheDummyDriverAndSaysSoOnce) {
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+  AudioEngine engine;
+  testing::internal::CaptureStderr();
+  engine.start();
+  EXPECT_EQ(engine.driver(), "dummy");
+  engine.stop();
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_NE(message.find("no audio device"), std::string::npos) << message;
+  EXPECT_EQ(engine.driver(), "");
+
+  engine.start();  // a second start after stop opens the output again
+  EXPECT_EQ(engine.driver(), "dummy");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/threads/Scheduler.h"
+
+using audio_test::firstSounding;
+using audio_test::Stereo;
+using platform::audio::AudioEngine;
+using platform::audio::Synth;
+
+namespace {
+
+// The kick's envelope rises from zero: its first sample above the noise floor comes this late.
+constexpr std::int64_t kAttack = 3;
+constexpr double kBlockMicros = AudioEngine::kBlockFrames * 1e6 / platform::audio::kOutputRate;
+
+// The moment to send a note so that it sounds at `frame` of a fresh engine's output.
+double sendTimeFor(std::int64_t frame) {
+  return frame * 1e6 / platform::audio::kOutputRate - AudioEngine::kLatencyMicros;
+}
+
+struct Send {
+  double micros;
+  std::function<void(AudioEngine&)> send;
+};
+
+class EngineTimingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Scheduler::instance().adoptMainThread();
+    platform::Scheduler::instance().useSimulatedClock(0);
+    ASSERT_TRUE(engine_.loadSoundFont());
+  }
+  void TearDown() override { platform::Scheduler::instance().useRealClock(); }
+
+  // Asks for blocks as an output would, block k at k blocks' time plus jitter(k), and makes
+  // each send at its own moment on the simulated clock.
+  static Stereo perform(AudioEngine& engine, std::vector<Send> sends, int blocks,
+                        std::function<double(int)> jitter = {}) {
+    auto& scheduler = platform::Scheduler::instance();
+    scheduler.useSimulatedClock(0);
+    std::sort(sends.begin(), sends.end(), [](auto& a, auto& b) { return a.micros < b.micros; });
+    Stereo out(static_cast<std::size_t>(blocks) * AudioEngine::kBlockFrames * 2);
+    auto next = sends.begin();
+    for (int k = 0; k < blocks; ++k) {
+      const double blockTime = k * kBlockMicros + (jitter ? jitter(k) : 0.0);
+      for (; next != sends.end() && next->micros <= blockTime; ++next) {
+        scheduler.runUntil(next->micros);
+        next->send(engine);
+      }
+      scheduler.runUntil(blockTime);
+      engine.mix(out.data() + static_cast<std::size_t>(k) * AudioEngine::kBlockFrames * 2,
+                 AudioEngine::kBlockFrames);
+    }
+    return out;
+  }
+
+  static std::vector<Send> kickAt(std::int64_t frame) {
+    return {{0, [](AudioEngine& e) { e.setInstrument(0, Synth::kDrumKit); }},
+            {sendTimeFor(frame), [](AudioEngine& e) { e.playNote(0, 36, 120); }}};
+  }
+
+  AudioEngine engine_;
+};
+
+// Frames on the synthesizer's 64-frame grid, at the start, middle and end of output blocks.
+class EngineOnsetTest : public EngineTimingTest,
+                        public testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(EngineOnsetTest, NoteSoundsAtItsOwnFrame) {
+  const std::int64_t frame = GetParam();
+  const auto out = perform(engine_, kickAt(frame), 30);
+  const auto onset = firstSounding(out);
+  const auto offset = frame % AudioEngine::kBlockFrames;
+  EXPECT_GE(onset, frame) << "block offset " << offset;
+  EXPECT_LE(onset, frame + kAttack) << "block offset " << offset;
+}
+
+INSTANTIATE_TEST_SUITE_P(AcrossBlocks, EngineOnsetTest, testing::Values(3200, 4416, 8768, 9280));
+
+// Off the grid, the synthesizer starts the note at its next 64-frame step.
+TEST_F(EngineTimingTest, NoteOffTheGridSoundsWithinOneSynthStep) {
+  const auto out = perform(engine_, kickAt(5000), 30);
+  const auto onset = firstSounding(out);
+  EXPECT_GE(onset, 5000);
+  EXPECT_LE(onset, 5064 + kAttack);
+}
+
+// When the output asks for blocks early or late, notes stay where the clock puts them: frame
+// 8768 lies in a block that is asked for 3 ms (some 130 frames) late.
+TEST_F(EngineTimingTest, CallbackJitterDoesNotMoveNotes) {
+  const auto jitter = [](int k) { return k == 0 ? 0.0 : ((k * 7919) % 7 - 3) * 1000.0; };
+  ASSERT_EQ(jitter(8768 / AudioEngine::kBlockFrames), 3000.0);
+  const auto out = perform(engine_, kickAt(8768), 30, jitter);
+  const auto onset = firstSounding(out);
+  EXPECT_GE(onset, 8768 - kAttack);
+  EXPECT_LE(onset, 8768 + 64 + kAttack);
+}
+
+TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {
+  std::vector<Send> sends = kickAt(6400);
+  sends.push_back({0, [](AudioEngine& e) { e.setInstrument(4, 1); }});
+  sends.push_back({sendTimeFor(12800), [](AudioEngine& e) { e.playNote(4, 60, 120); }});
+  const auto out = perform(engine_, sends, 40);
+  EXPECT_NEAR(firstSounding(out), 6400, kAttack);
+
+  sends.pop_back();
+  AudioEngine kickOnlyEngine;
+  ASSERT_TRUE(kickOnlyEngine.loadSoundFont());
+  const auto kickOnly = perform(kickOnlyEngine, sends, 40);
+  const auto firstDifference = std::mismatch(out.begin(), out.end(), kickOnly.begin()).first;
+  EXPECT_NEAR((firstDifference - out.begin()) / 2, 12800, kAttack);
+}
+
+}  // namespace

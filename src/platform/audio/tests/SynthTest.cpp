@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/Synth.h"
+
+using audio_test::peak;
+using audio_test::renderSynth;
+using platform::audio::Synth;
+
+namespace {
+
+constexpr float kAudible = 0.01f;
+constexpr float kSilent = 1e-5f;
+constexpr int kRate = platform::audio::kOutputRate;
+
+Synth& loaded(Synth& synth) {
+  EXPECT_TRUE(synth.loadSoundFont());
+  return synth;
+}
+
+TEST(SynthTest, ChordSoundsAndFallsSilentAfterItsNoteOffs) {
+  Synth synth;
+  loaded(synth).setInstrument(0, 1);
+  for (int note : {60, 64, 67}) synth.noteOn(0, note, 100);
+  const auto held = renderSynth(synth, 0.5);
+  EXPECT_GT(peak(held, 0, kRate / 2), kAudible);
+
+  for (int note : {60, 64, 67}) synth.noteOff(0, note);
+  const auto tail = renderSynth(synth, 3.0);
+  EXPECT_EQ(synth.activeVoices(), 0);
+  EXPECT_LT(peak(tail, 2 * kRate, 3 * kRate), kSilent);
+}
+
+TEST(SynthTest, OneNoteOffEndsEveryVoiceOfThatNote) {
+  Synth synth;
+  loaded(synth).setInstrument(3, 1);
+  synth.noteOn(3, 60, 90);
+  renderSynth(synth, 0.1);
+  synth.noteOn(3, 60, 90);
+  synth.noteOn(3, 72, 90);
+  renderSynth(synth, 0.1);
+  synth.noteOff(3, 60);
+  synth.noteOff(3, 72);
+  synth.noteOff(3, 50);  // never struck: harmless
+  const auto tail = renderSynth(synth, 3.0);
+  EXPECT_EQ(synth.activeVoices(), 0);
+  EXPECT_LT(peak(tail, 2 * kRate, 3 * kRate), kSilent);
+}
+
+struct Voice {
+  std::int64_t instrument;
+  int note;
+};
+
+class SynthVoiceTest : public testing::TestWithParam<Voice> {};
+
+TEST_P(SynthVoiceTest, Sounds) {
+  Synth synth;
+  loaded(synth).setInstrument(5, GetParam().instrument);
+  synth.noteOn(5, GetParam().note, 110);
+  EXPECT_GT(peak(renderSynth(synth, 0.5), 0, kRate / 2), kAudible);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramsOfThePiece, SynthVoiceTest,
+                         testing::Values(Voice{1, 60}, Voice{90, 72}, Voice{Synth::kDrumKit, 36}));
+
+// The kit is not the piano: the same note on the same channel sounds different.
+TEST(SynthTest, DrumKitIsNotAMelodicProgram) {
+  Synth drums;
+  Synth piano;
+  loaded(drums).setInstrument(0, Synth::kDrumKit);
+  loaded(piano).setInstrument(0, 1);
+  drums.noteOn(0, 36, 110);
+  piano.noteOn(0, 36, 110);
+  EXPECT_NE(renderSynth(drums, 0.2), renderSynth(piano, 0.2));
+}
+
+// An instrument chosen while the font still loads takes effect once it is loaded.
+TEST(SynthTest, InstrumentSetBeforeTheLoadIsApplied) {
+  Synth early;
+  early.setInstrument(2, 90);
+  loaded(early);
+  Synth late;
+  loaded(late).setInstrument(2, 90);
+  for (Synth* synth : {&early, &late}) synth->noteOn(2, 67, 100);
+  EXPECT_EQ(renderSynth(early, 0.3), renderSynth(late, 0.3));
+}
+
+TEST(SynthTest, UnknownInstrumentsAreIgnored) {
+  Synth changed;
+  Synth kept;
+  loaded(changed).setInstrument(1, 90);
+  loaded(kept).setInstrument(1, 90);
+  for (std::int64_t bad : {0, 129, 16384, -1}) changed.setInstrument(1, bad);
+  for (Synth* synth : {&changed, &kept}) synth->noteOn(1, 60, 100);
+  EXPECT_EQ(renderSynth(changed, 0.2), renderSynth(kept, 0.2));
+}
+
+TEST(SynthTest, WithoutASoundFontItSaysSoOnceAndStaysSilent) {
+  Synth synth("/nonexistent/no-such-font.sf2");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(synth.loadSoundFont());
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("timgm6mb-soundfont"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+
+  synth.setInstrument(0, 1);
+  synth.noteOn(0, 60, 100);
+  EXPECT_EQ(peak(renderSynth(synth, 0.2), 0, kRate), 0.0f);
+  EXPECT_FALSE(synth.ready());
+}
+
+}  // namespace
