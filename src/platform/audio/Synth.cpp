@@ -33,6 +33,8 @@ Synth::Synth(std::optional<std::string> soundFont) : settings_(new_fluid_setting
   if (!settings_) throw std::runtime_error("cannot create the synthesizer settings");
   fluid_settings_setnum(settings_.get(), "synth.sample-rate", kOutputRate);
   fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
+  // The default gain leaves a three-note chord near -36 dBFS; this brings it to a normal level.
+  fluid_settings_setnum(settings_.get(), "synth.gain", 0.6);
   synth_.reset(new_fluid_synth(settings_.get()));
   if (!synth_) throw std::runtime_error("cannot create the synthesizer");
   soundFontPath_ = soundFont ? *soundFont : defaultSoundFont(settings_.get());
