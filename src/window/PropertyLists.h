@@ -27,89 +27,98 @@ struct Locks {
 };
 
 constexpr std::array<PropertyRecord, 17> windowRecords() {
-  return {Int("Width", 450), Int("Height", 470), Int("MinimumWidth", 64),
-          Int("MinimumHeight", 64), Int("MaximumWidth", 32000), Int("MaximumHeight", 32000),
-          Enum("Type", 9), Str("Title", "Tessaran 18"), Bool("HasCloseButton", false),
-          Bool("HasMaximizeButton", false), Bool("HasMinimizeButton", false),
-          Bool("HasFullScreenButton", false), Bool("Resizeable", false),
-          Bool("FullScreen", false), Enum("DefaultLocation", 0), Bool("Visible", true),
+  return {Int("Width", 450),
+          Int("Height", 470),
+          Int("MinimumWidth", 64),
+          Int("MinimumHeight", 64),
+          Int("MaximumWidth", 32000),
+          Int("MaximumHeight", 32000),
+          Enum("Type", 9),
+          Str("Title", "Tessaran 18"),
+          Bool("HasCloseButton", false),
+          Bool("HasMaximizeButton", false),
+          Bool("HasMinimizeButton", false),
+          Bool("HasFullScreenButton", false),
+          Bool("Resizeable", false),
+          Bool("FullScreen", false),
+          Enum("DefaultLocation", 0),
+          Bool("Visible", true),
           Bool("HasBackgroundColor", false)};
 }
 
-constexpr std::array<PropertyRecord, 29> pushButton(Place p, std::string_view caption,
-                                                    bool enabled) {
-  return {Str("Name", p.name),          Int("Index", kNoArray),
-          Int("Left", p.left),          Int("Top", p.top),
-          Int("Width", p.width),        Int("Height", p.height),
-          Bool("LockLeft", false),      Bool("LockTop", false),
-          Bool("LockRight", false),     Bool("LockBottom", false),
-          Int("TabIndex", p.tabIndex),  Int("TabPanelIndex", 0),
-          Bool("TabStop", true),        Bool("AllowAutoDeactivate", true),
-          Enum("MacButtonStyle", 0),    Bool("Cancel", false),
-          Str("Caption", caption),      Bool("Default", false),
-          Bool("Enabled", enabled),     Str("Tooltip", ""),
-          Bool("Transparent", true),    Bool("Visible", true),
-          Str("FontName", "System"),    Single("FontSize", 12.0f),
-          ByteEnum("FontUnit", 0),      Bool("Bold", false),
-          Bool("Italic", false),        Bool("Underline", false),
-          Str("InitialParent", "")};
+template <std::size_t A, std::size_t B>
+constexpr std::array<PropertyRecord, A + B> join(const std::array<PropertyRecord, A>& a,
+                                                 const std::array<PropertyRecord, B>& b) {
+  std::array<PropertyRecord, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
 }
 
-constexpr std::array<PropertyRecord, 29> label(Place p, std::int64_t alignment) {
-  return {Str("Name", p.name),          Int("Index", kNoArray),
-          Int("Left", p.left),          Int("Top", p.top),
-          Int("Width", p.width),        Int("Height", p.height),
-          Bool("LockLeft", false),      Bool("LockTop", false),
-          Bool("LockRight", false),     Bool("LockBottom", false),
-          Int("TabIndex", p.tabIndex),  Int("TabPanelIndex", 0),
-          Bool("TabStop", true),        Bool("AllowAutoDeactivate", true),
-          Bool("Enabled", true),        Str("Tooltip", ""),
-          Bool("Multiline", false),     Bool("Selectable", false),
-          Enum("TextAlignment", alignment), Bool("Transparent", true),
-          Str("Text", ""),              Bool("Visible", true),
-          Bool("Bold", false),          Bool("Italic", false),
-          Str("FontName", "System"),    Bool("Underline", false),
-          Single("FontSize", 12.0f),    ByteEnum("FontUnit", 0),
-          Str("InitialParent", "")};
-}
-
-constexpr std::array<PropertyRecord, 7> notePlayer(std::string_view name) {
-  return {Int("Index", kNoArray), Int("Instrument", 1),    Str("Name", name),
-          Int("_mIndex", 0),      Str("_mInitialParent", ""), Str("_mName", ""),
-          Int("_mPanelIndex", 0)};
-}
-
-constexpr std::array<PropertyRecord, 24> progressWheel(Place p) {
-  return {Int("PanelIndex", 0),     Int("_mIndex", 0),
-          Str("_mInitialParent", ""), Str("_mName", ""),
-          Int("_mPanelIndex", 0),   Bool("AllowAutoDeactivate", true),
-          Bool("Transparent", false), Str("Name", p.name),
-          Int("Index", kNoArray),   Int("Left", p.left),
-          Int("Top", p.top),        Int("Width", p.width),
-          Int("Height", p.height),  Bool("LockLeft", false),
-          Bool("LockTop", false),   Bool("LockRight", false),
-          Bool("LockBottom", false), Int("TabPanelIndex", 0),
-          Int("TabIndex", p.tabIndex), Str("InitialParent", ""),
-          Bool("Visible", false),   Str("Tooltip", ""),
-          Bool("Enabled", true),    Bool("AllowTabStop", true)};
-}
-
-constexpr std::array<PropertyRecord, 27> radioButton(Place p, std::string_view caption,
-                                                     bool value, Locks locks = {}) {
+// The records every visible control list opens with, up to TabStop.
+constexpr std::array<PropertyRecord, 13> placed(Place p, Locks locks, bool tabStop) {
   return {Str("Name", p.name),          Int("Index", kNoArray),
           Int("Left", p.left),          Int("Top", p.top),
           Int("Width", p.width),        Int("Height", p.height),
           Bool("LockLeft", locks.left), Bool("LockTop", locks.top),
           Bool("LockRight", false),     Bool("LockBottom", false),
           Int("TabIndex", p.tabIndex),  Int("TabPanelIndex", 0),
-          Bool("TabStop", true),        Bool("AllowAutoDeactivate", true),
-          Str("Caption", caption),      Bool("Enabled", true),
-          Str("Tooltip", ""),           Bool("Transparent", true),
-          Bool("Visible", true),        Str("FontName", "System"),
-          Single("FontSize", 12.0f),    ByteEnum("FontUnit", 0),
-          Bool("Bold", false),          Bool("Italic", false),
-          Bool("Underline", false),     Bool("Value", value),
-          Str("InitialParent", "")};
+          Bool("TabStop", tabStop)};
+}
+
+// Buttons, labels and radio buttons: the records above and AllowAutoDeactivate.
+constexpr std::array<PropertyRecord, 14> placedText(Place p, Locks locks = {}) {
+  return join(placed(p, locks, true), std::array{Bool("AllowAutoDeactivate", true)});
+}
+
+// The font of buttons and radio buttons, in their order.
+constexpr std::array<PropertyRecord, 6> font() {
+  return {Str("FontName", "System"), Single("FontSize", 12.0f), ByteEnum("FontUnit", 0),
+          Bool("Bold", false),       Bool("Italic", false),     Bool("Underline", false)};
+}
+
+constexpr std::array<PropertyRecord, 29> pushButton(Place p, std::string_view caption,
+                                                    bool enabled) {
+  return join(join(placedText(p), std::array{Enum("MacButtonStyle", 0), Bool("Cancel", false),
+                                             Str("Caption", caption), Bool("Default", false),
+                                             Bool("Enabled", enabled), Str("Tooltip", ""),
+                                             Bool("Transparent", true), Bool("Visible", true)}),
+              join(font(), std::array{Str("InitialParent", "")}));
+}
+
+constexpr std::array<PropertyRecord, 29> label(Place p, std::int64_t alignment) {
+  return join(placedText(p),
+              std::array{Bool("Enabled", true), Str("Tooltip", ""), Bool("Multiline", false),
+                         Bool("Selectable", false), Enum("TextAlignment", alignment),
+                         Bool("Transparent", true), Str("Text", ""), Bool("Visible", true),
+                         Bool("Bold", false), Bool("Italic", false), Str("FontName", "System"),
+                         Bool("Underline", false), Single("FontSize", 12.0f),
+                         ByteEnum("FontUnit", 0), Str("InitialParent", "")});
+}
+
+constexpr std::array<PropertyRecord, 7> notePlayer(std::string_view name) {
+  return {Int("Index", kNoArray), Int("Instrument", 1),       Str("Name", name),
+          Int("_mIndex", 0),      Str("_mInitialParent", ""), Str("_mName", ""),
+          Int("_mPanelIndex", 0)};
+}
+
+constexpr std::array<PropertyRecord, 24> progressWheel(Place p) {
+  return {Int("PanelIndex", 0),        Int("_mIndex", 0),         Str("_mInitialParent", ""),
+          Str("_mName", ""),           Int("_mPanelIndex", 0),    Bool("AllowAutoDeactivate", true),
+          Bool("Transparent", false),  Str("Name", p.name),       Int("Index", kNoArray),
+          Int("Left", p.left),         Int("Top", p.top),         Int("Width", p.width),
+          Int("Height", p.height),     Bool("LockLeft", false),   Bool("LockTop", false),
+          Bool("LockRight", false),    Bool("LockBottom", false), Int("TabPanelIndex", 0),
+          Int("TabIndex", p.tabIndex), Str("InitialParent", ""),  Bool("Visible", false),
+          Str("Tooltip", ""),          Bool("Enabled", true),     Bool("AllowTabStop", true)};
+}
+
+constexpr std::array<PropertyRecord, 27> radioButton(Place p, std::string_view caption, bool value,
+                                                     Locks locks = {}) {
+  return join(join(placedText(p, locks),
+                   std::array{Str("Caption", caption), Bool("Enabled", true), Str("Tooltip", ""),
+                              Bool("Transparent", true), Bool("Visible", true)}),
+              join(font(), std::array{Bool("Value", value), Str("InitialParent", "")}));
 }
 
 constexpr std::array<PropertyRecord, 4> threadRecords() {
@@ -117,16 +126,10 @@ constexpr std::array<PropertyRecord, 4> threadRecords() {
 }
 
 constexpr std::array<PropertyRecord, 19> segmentedButton(Place p) {
-  return {Str("Name", p.name),         Int("Index", kNoArray),
-          Int("Left", p.left),         Int("Top", p.top),
-          Int("Width", p.width),       Int("Height", p.height),
-          Bool("LockLeft", true),      Bool("LockTop", true),
-          Bool("LockRight", false),    Bool("LockBottom", false),
-          Int("TabIndex", p.tabIndex), Int("TabPanelIndex", 0),
-          Bool("TabStop", false),      Bool("Enabled", false),
-          Enum("MacButtonStyle", 7),   Enum("SelectionStyle", 0),
-          Str("Tooltip", ""),          Bool("Transparent", false),
-          Bool("Visible", true)};
+  return join(
+      placed(p, {true, true}, false),
+      std::array{Bool("Enabled", false), Enum("MacButtonStyle", 7), Enum("SelectionStyle", 0),
+                 Str("Tooltip", ""), Bool("Transparent", false), Bool("Visible", true)});
 }
 
 // The records of every list, in creation order.
@@ -165,7 +168,8 @@ inline constexpr auto buildAndLoop =
     radioButton({"buildAndLoop", 30, 140, 120, 20, 17}, "build and loop", false);
 inline constexpr auto buildAndLoopRandom =
     radioButton({"buildAndLoopRandom", 280, 140, 150, 20, 18}, "build and loop random", false);
-inline constexpr auto text_play_select = segmentedButton({"text_play_select", 170, 406, 110, 24, 19});
+inline constexpr auto text_play_select =
+    segmentedButton({"text_play_select", 170, 406, 110, 24, 19});
 }  // namespace records
 
 // The byte strings.
