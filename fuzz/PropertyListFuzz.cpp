@@ -15,9 +15,9 @@ class Target : public platform::Object {
     using PT = platform::PropertyType;
     static const platform::ClassInfo info(
         "Target", &platform::Object::Class(),
-        {Kept("Left", PT::Integer), Kept("Type", PT::Enumeration), Kept("FontUnit", PT::ByteEnumeration),
-         Kept("Enabled", PT::Boolean), Kept("FontSize", PT::Single), Kept("Caption", PT::String),
-         Kept("Name", PT::String)});
+        {Kept("Left", PT::Integer), Kept("Type", PT::Enumeration),
+         Kept("FontUnit", PT::ByteEnumeration), Kept("Enabled", PT::Boolean),
+         Kept("FontSize", PT::Single), Kept("Caption", PT::String), Kept("Name", PT::String)});
     return info;
   }
   const platform::ClassInfo& classInfo() const override { return Class(); }

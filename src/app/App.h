@@ -25,6 +25,6 @@ std::string AboutMessage();
 namespace implicit {
 // The one application object, as an App.
 std::shared_ptr<App> App();
-}
+}  // namespace implicit
 
 }  // namespace app

@@ -7,7 +7,9 @@ namespace app::FileTypes {
 std::shared_ptr<platform::FileType> pText;
 std::vector<std::shared_ptr<platform::FileType>> pAllFileTypes;
 
-std::shared_ptr<platform::FileType> Text() { return pText; }
+std::shared_ptr<platform::FileType> Text() {
+  return pText;
+}
 
 void Initialize() {
   pText = std::make_shared<platform::FileType>();

@@ -24,7 +24,9 @@ const platform::ClassInfo& MenuBar1::Class() {
   return info;
 }
 
-void MenuBar1::Constructor() { Untitled0(); }
+void MenuBar1::Constructor() {
+  Untitled0();
+}
 
 void MenuBar1::Untitled0() {
   AddMenu(newItem("FileMenu"));

@@ -19,6 +19,6 @@ class MenuBar1 : public platform::DesktopMenuBar {
 namespace implicit {
 // The shared instance, created (with its menu tree) on first use. Main thread only.
 std::shared_ptr<MenuBar1> MenuBar1();
-}
+}  // namespace implicit
 
 }  // namespace app

@@ -74,7 +74,9 @@ void LateStartup() {
   MakeDefaultView();
 }
 
-void MakeDefaultView() { window::implicit::Window1(); }
+void MakeDefaultView() {
+  window::implicit::Window1();
+}
 
 int RunProgram(int argc, char** argv) {
   platform::runtime::Initialize(argc, argv);

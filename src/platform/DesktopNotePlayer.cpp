@@ -14,16 +14,21 @@ int allocateChannel() {
 }
 }  // namespace
 
-void SetNoteSink(NoteSink* sink) { currentSink = sink; }
-NoteSink* CurrentNoteSink() { return currentSink; }
+void SetNoteSink(NoteSink* sink) {
+  currentSink = sink;
+}
+NoteSink* CurrentNoteSink() {
+  return currentSink;
+}
 
 DesktopNotePlayer::DesktopNotePlayer() : channel_(allocateChannel()) {}
 
 const ClassInfo& DesktopNotePlayer::Class() {
-  static const ClassInfo info("DesktopNotePlayer", &DesktopControl::Class(),
-                              {Property<DesktopNotePlayer, std::int64_t>(
-                                  "Instrument", PropertyType::Integer,
-                                  [](DesktopNotePlayer& p, std::int64_t v) { p.setInstrument(v); })});
+  static const ClassInfo info(
+      "DesktopNotePlayer", &DesktopControl::Class(),
+      {Property<DesktopNotePlayer, std::int64_t>(
+          "Instrument", PropertyType::Integer,
+          [](DesktopNotePlayer& p, std::int64_t v) { p.setInstrument(v); })});
   return info;
 }
 

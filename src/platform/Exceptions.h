@@ -22,7 +22,8 @@ class NilObjectException : public RuntimeException {
 class ThreadAccessingUIException : public RuntimeException {
  public:
   explicit ThreadAccessingUIException(
-      const std::string& what = "ThreadAccessingUIException: user interface used off the main thread")
+      const std::string& what =
+          "ThreadAccessingUIException: user interface used off the main thread")
       : RuntimeException(what) {}
 };
 

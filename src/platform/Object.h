@@ -106,11 +106,14 @@ PropertyInfo Property(std::string name, PropertyType type, void (*set)(Derived&,
             set(static_cast<Derived&>(object), std::get<Plain>(value));
           }};
 }
-inline PropertyInfo Kept(std::string name, PropertyType type) { return {std::move(name), type, {}}; }
+inline PropertyInfo Kept(std::string name, PropertyType type) {
+  return {std::move(name), type, {}};
+}
 
 // Builds a delegate that calls Target::method(SenderType&) on target.
 template <class Target, class Sender>
-Delegate RuntimeCreateDelegate(Target& target, void (Target::*method)(Sender&), std::string signature) {
+Delegate RuntimeCreateDelegate(Target& target, void (Target::*method)(Sender&),
+                               std::string signature) {
   return {std::move(signature), [&target, method](Object& sender, const DictionaryArray*) {
             (target.*method)(dynamic_cast<Sender&>(sender));
           }};

@@ -47,7 +47,9 @@ constexpr PropertyRecord Enum(std::string_view n, std::int64_t v) {
 constexpr PropertyRecord ByteEnum(std::string_view n, std::int64_t v) {
   return {n, PropertyType::ByteEnumeration, v, 0, {}};
 }
-constexpr PropertyRecord Bool(std::string_view n, bool v) { return {n, PropertyType::Boolean, v, 0, {}}; }
+constexpr PropertyRecord Bool(std::string_view n, bool v) {
+  return {n, PropertyType::Boolean, v, 0, {}};
+}
 constexpr PropertyRecord Single(std::string_view n, float v) {
   return {n, PropertyType::Single, 0, v, {}};
 }

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "app/MenuBar1.h"
+#include "platform/Exceptions.h"
 #include "window/PropertyLists.h"
 #include "window/Window1.h"
 
@@ -197,9 +197,9 @@ void Window1::CreateControls1() {
     find<DesktopSegmentedButton>(w, selector)->AddSegment(segment);
   }
   find<DesktopSegmentedButton>(w, selector)->ResizeSegmentsToFit();
-  RuntimeAddEventHandler(*find<DesktopSegmentedButton>(w, selector), platform::events::Opening,
-                         RuntimeCreateDelegate(w, &Window1::text_play_select_Opening,
-                                               "( DesktopSegmentedButton )"));
+  RuntimeAddEventHandler(
+      *find<DesktopSegmentedButton>(w, selector), platform::events::Opening,
+      RuntimeCreateDelegate(w, &Window1::text_play_select_Opening, "( DesktopSegmentedButton )"));
 
   createE<modes::AllRandom>(w, "AllRandomThreadOrv", &Window1::AllRandomThreadOrv_Run,
                             "( AllRandom )");

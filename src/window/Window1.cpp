@@ -12,8 +12,10 @@ const platform::ClassInfo& Window1::Class() {
   return info;
 }
 
-#define TESSARAN_ACCESSOR(Name, Type) \
-  std::shared_ptr<Type> Window1::Name() { return Cast<Type>(ControlByName(#Name)); }
+#define TESSARAN_ACCESSOR(Name, Type)        \
+  std::shared_ptr<Type> Window1::Name() {    \
+    return Cast<Type>(ControlByName(#Name)); \
+  }
 
 TESSARAN_ACCESSOR(play, platform::DesktopButton)
 TESSARAN_ACCESSOR(instrument, platform::DesktopLabel)
@@ -54,18 +56,25 @@ TESSARAN_ACCESSOR(AllRandomThreadOrv, modes::AllRandom)
 #undef TESSARAN_ACCESSOR
 
 namespace {
-std::shared_ptr<platform::DesktopMenuItem> menuItem(const Window1& window, const std::string& name) {
+std::shared_ptr<platform::DesktopMenuItem> menuItem(const Window1& window,
+                                                    const std::string& name) {
   auto bar = window.MenuBar();
   if (!bar) throw platform::NilObjectException();
   return bar->Lookup(name);
 }
 }  // namespace
 
-std::shared_ptr<platform::DesktopMenuItem> Window1::FileMenu() { return menuItem(*this, "FileMenu"); }
-std::shared_ptr<platform::DesktopMenuItem> Window1::abouttz() { return menuItem(*this, "abouttz"); }
+std::shared_ptr<platform::DesktopMenuItem> Window1::FileMenu() {
+  return menuItem(*this, "FileMenu");
+}
+std::shared_ptr<platform::DesktopMenuItem> Window1::abouttz() {
+  return menuItem(*this, "abouttz");
+}
 
-#define TESSARAN_DEFINE_BAR(N, Suffix) \
-  void Window1::bar##N##Suffix() { score::PlayBar(*this, N, score::Arrangement::Suffix); }
+#define TESSARAN_DEFINE_BAR(N, Suffix)                    \
+  void Window1::bar##N##Suffix() {                        \
+    score::PlayBar(*this, N, score::Arrangement::Suffix); \
+  }
 TESSARAN_BAR_METHODS(TESSARAN_DEFINE_BAR)
 #undef TESSARAN_DEFINE_BAR
 

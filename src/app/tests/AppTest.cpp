@@ -46,11 +46,14 @@ TEST(AboutMessageTest, HasTwentySixLinesWithItsSpecialCharactersIntact) {
     EXPECT_EQ(nonAscii, dashed || line == 19 || line == 24) << "line " << line;
   }
   EXPECT_NE(l[23].find("(\u00a30.49)"), std::string::npos);
-  EXPECT_EQ(l[4], "Original chords - the chord sequence played continuously in its original order.");
+  EXPECT_EQ(l[4],
+            "Original chords - the chord sequence played continuously in its original order.");
 }
 
 std::vector<std::string> shown;
-void intercept(const std::string& text) { shown.push_back(text); }
+void intercept(const std::string& text) {
+  shown.push_back(text);
+}
 
 TEST(AboutMessageTest, TheMenuActionShowsTheMessageEachTimeAndReturnsFalse) {
   platform::Scheduler::instance().adoptMainThread();
@@ -131,10 +134,10 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndReturnsWhenTheLoopQuits) {
     }
   });
   app::Main();
-  EXPECT_EQ(steps_, (std::vector<std::string>{"EnableDarkModeSupport", "InitFileTypes",
-                                              "NewAppInstance", "ApplicationAddMenuHandlers",
-                                              "RunFrameworkInitialization", "LateStartup",
-                                              "RuntimeRun"}));
+  EXPECT_EQ(steps_,
+            (std::vector<std::string>{"EnableDarkModeSupport", "InitFileTypes", "NewAppInstance",
+                                      "ApplicationAddMenuHandlers", "RunFrameworkInitialization",
+                                      "LateStartup", "RuntimeRun"}));
   auto application = app::implicit::App();
   ASSERT_TRUE(application);
   EXPECT_EQ(app::implicit::App(), application);

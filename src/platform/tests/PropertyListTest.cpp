@@ -13,9 +13,9 @@ using namespace platform;
 class Base : public Object {
  public:
   static const ClassInfo& Class() {
-    static const ClassInfo info("Base", &Object::Class(),
-                                {Kept("Left", PropertyType::Integer),
-                                 Kept("Name", PropertyType::String)});
+    static const ClassInfo info(
+        "Base", &Object::Class(),
+        {Kept("Left", PropertyType::Integer), Kept("Name", PropertyType::String)});
     return info;
   }
   const ClassInfo& classInfo() const override { return Class(); }
@@ -58,9 +58,9 @@ inline constexpr auto kThreadList = plist::encode<kThreadRecords>();
 
 TEST(PropertyListTest, EncoderWritesTheWorkedExampleByteForByte) {
   static_assert(kThreadList.size() == 68);
-  const Bytes expected = concat({record("Type", Bytes(8, 0)), record("DebugIdentifier", Bytes(4, 0)),
-                                 record("Priority", {5, 0, 0, 0, 0, 0, 0, 0}),
-                                 record("StackSize", Bytes(8, 0))});
+  const Bytes expected =
+      concat({record("Type", Bytes(8, 0)), record("DebugIdentifier", Bytes(4, 0)),
+              record("Priority", {5, 0, 0, 0, 0, 0, 0, 0}), record("StackSize", Bytes(8, 0))});
   EXPECT_EQ(Bytes(kThreadList.begin(), kThreadList.end()), expected);
 }
 
@@ -84,7 +84,8 @@ TEST(PropertyListTest, DecodesEveryTypeThroughTheClassChainIgnoringCase) {
 }
 
 TEST(PropertyListTest, EmptyStringIsFourZeroBytesAndTheNextNameFollowsAtOnce) {
-  const Bytes list = concat({record("Name", Bytes(4, 0)), record("Left", {7, 0, 0, 0, 0, 0, 0, 0})});
+  const Bytes list =
+      concat({record("Name", Bytes(4, 0)), record("Left", {7, 0, 0, 0, 0, 0, 0, 0})});
   Base b;
   SetProperties(b, list);
   EXPECT_EQ(std::get<std::string>(*b.keptProperty("Name")), "");

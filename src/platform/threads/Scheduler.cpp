@@ -29,16 +29,22 @@ void Scheduler::adoptMainThread() {
   tlsParticipant = &main_;
 }
 
-bool Scheduler::isMainThread() const { return std::this_thread::get_id() == mainId_; }
+bool Scheduler::isMainThread() const {
+  return std::this_thread::get_id() == mainId_;
+}
 
 void Scheduler::useSimulatedClock(double startMicros) {
   simNow_ = startMicros;
   simulated_ = true;
 }
 
-void Scheduler::useRealClock() { simulated_ = false; }
+void Scheduler::useRealClock() {
+  simulated_ = false;
+}
 
-double Scheduler::now() const { return simulated_ ? simNow_.load() : realMicros(); }
+double Scheduler::now() const {
+  return simulated_ ? simNow_.load() : realMicros();
+}
 
 void Scheduler::makeReady(detail::Participant& p) {
   if (owner_ == nullptr && ready_.empty()) {
@@ -106,7 +112,8 @@ void Scheduler::yield(std::optional<double> due) {
     } else {
       const auto deadline = std::chrono::steady_clock::now() +
                             std::chrono::duration<double, std::micro>(*due - realMicros());
-      p->cv.wait_until(lock, std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+      p->cv.wait_until(lock,
+                       std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
                        [&] { return p->wake; });
       makeReady(*p);
       waitForBaton(lock, *p);
@@ -180,7 +187,9 @@ void Scheduler::deliverUpdates() {
   }
 }
 
-void Scheduler::bindCurrentThread(detail::Participant& p) { tlsParticipant = &p; }
+void Scheduler::bindCurrentThread(detail::Participant& p) {
+  tlsParticipant = &p;
+}
 
 void Scheduler::registerThread(Thread& thread) {
   Lock lock(mutex_);
@@ -195,8 +204,8 @@ void Scheduler::unregisterThread(Thread& thread) {
 
 int Scheduler::runningThreads() {
   Lock lock(mutex_);
-  return static_cast<int>(std::count_if(threads_.begin(), threads_.end(),
-                                        [](Thread* t) { return t->running_; }));
+  return static_cast<int>(
+      std::count_if(threads_.begin(), threads_.end(), [](Thread* t) { return t->running_; }));
 }
 
 void Scheduler::shutdown() {

@@ -120,9 +120,13 @@ class MainBatonRelease {
 };
 
 // The background-task yield of program code.
-inline void BackgroundTaskYield() { Scheduler::instance().yield(); }
+inline void BackgroundTaskYield() {
+  Scheduler::instance().yield();
+}
 
 // Monotonic microsecond counter, as a double; any thread.
-inline double Microseconds() { return Scheduler::instance().now(); }
+inline double Microseconds() {
+  return Scheduler::instance().now();
+}
 
 }  // namespace platform

@@ -92,8 +92,8 @@ void Thread::body() {
       raiseEvent(events::Run);
     } catch (const ThreadEndException&) {
     } catch (const std::exception& e) {
-      std::cerr << "Tessaran 18: thread " << diagnosticName_ << " ended by an unhandled exception: "
-                << e.what() << '\n';
+      std::cerr << "Tessaran 18: thread " << diagnosticName_
+                << " ended by an unhandled exception: " << e.what() << '\n';
     } catch (...) {
       std::cerr << "Tessaran 18: thread " << diagnosticName_
                 << " ended by an unhandled exception\n";

@@ -37,8 +37,8 @@ class Thread : public Object {
 
   detail::Participant participant_;
   std::thread worker_;
-  bool running_ = false;         // guarded by the scheduler's mutex
-  bool stopRequested_ = false;   // guarded by the scheduler's mutex
+  bool running_ = false;            // guarded by the scheduler's mutex
+  bool stopRequested_ = false;      // guarded by the scheduler's mutex
   DictionaryArray pendingUpdates_;  // guarded by the scheduler's mutex
   std::int64_t priority_ = 5;
   std::string diagnosticName_;

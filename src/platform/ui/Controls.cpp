@@ -72,7 +72,9 @@ const ClassInfo& DesktopLabel::Class() {
   return info;
 }
 
-QWidget* DesktopLabel::createWidget(QWidget* parent) { return new QLabel(parent); }
+QWidget* DesktopLabel::createWidget(QWidget* parent) {
+  return new QLabel(parent);
+}
 
 void DesktopLabel::applyToWidget() {
   DesktopTextControl::applyToWidget();

@@ -31,18 +31,22 @@ void DesktopApplication::EnableDarkModeSupport() {
   darkMode = true;
 }
 
-bool DesktopApplication::darkModeSupport() { return darkMode; }
+bool DesktopApplication::darkModeSupport() {
+  return darkMode;
+}
 
 void DesktopApplication::SetAppObject(const std::shared_ptr<DesktopApplication>& app) {
   appObject = app;
 }
 
-std::shared_ptr<DesktopApplication> DesktopApplication::GetAppObject() { return appObject; }
+std::shared_ptr<DesktopApplication> DesktopApplication::GetAppObject() {
+  return appObject;
+}
 
-void DesktopApplication::_x_SetVersionData(std::int64_t major, std::int64_t minor,
-                                           std::int64_t bug, std::int64_t nonRelease,
-                                           std::int64_t stage, std::string shortVersion,
-                                           std::string longVersion, std::string packageInfo) {
+void DesktopApplication::_x_SetVersionData(std::int64_t major, std::int64_t minor, std::int64_t bug,
+                                           std::int64_t nonRelease, std::int64_t stage,
+                                           std::string shortVersion, std::string longVersion,
+                                           std::string packageInfo) {
   MajorVersion = major;
   MinorVersion = minor;
   BugVersion = bug;
@@ -58,7 +62,8 @@ void DesktopApplication::setMenuBar(const std::shared_ptr<DesktopMenuBar>& menuB
   menuBar_ = menuBar;
 }
 
-void DesktopApplication::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+void DesktopApplication::AddMenuHandler(const std::string& itemName,
+                                        std::function<bool()> handler) {
   CheckMainThread();
   menuHandlers_[itemName] = std::move(handler);
 }
@@ -88,20 +93,24 @@ void Initialize(int& argc, char** argv) {
   QApplication::setApplicationName("Tessaran 18");
   Scheduler::instance().setUpdateNotifier([] {
     if (auto* app = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(app, [] { Scheduler::instance().deliverUpdates(); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { Scheduler::instance().deliverUpdates(); }, Qt::QueuedConnection);
     }
   });
 }
 
-void RunFrameworkInitialization(const std::function<void()>& callback) { callback(); }
+void RunFrameworkInitialization(const std::function<void()>& callback) {
+  callback();
+}
 
 void RuntimeRun() {
   QApplication::exec();
   Scheduler::instance().shutdown();
 }
 
-void Quit() { QCoreApplication::quit(); }
+void Quit() {
+  QCoreApplication::quit();
+}
 
 void UnhandledException(const std::exception_ptr& error) {
   try {

@@ -51,7 +51,9 @@ const ClassInfo& DesktopProgressWheel::Class() {
   return info;
 }
 
-QWidget* DesktopProgressWheel::createWidget(QWidget* parent) { return new WheelWidget(parent); }
+QWidget* DesktopProgressWheel::createWidget(QWidget* parent) {
+  return new WheelWidget(parent);
+}
 
 bool DesktopProgressWheel::animating() const {
   auto* wheel = static_cast<WheelWidget*>(widget());

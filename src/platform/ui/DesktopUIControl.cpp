@@ -117,33 +117,32 @@ void DesktopUIControl::setGeometry(int left, int top, int width, int height) {
 
 const ClassInfo& DesktopTextControl::Class() {
   using T = DesktopTextControl;
-  static const ClassInfo info(
-      "DesktopTextControl", &DesktopUIControl::Class(),
-      {Property<T, const std::string&>("FontName", PT::String,
-                                       [](T& c, const std::string& v) {
-                                         c.fontName_ = v;
-                                         c.applyFont();
-                                       }),
-       Property<T, float>("FontSize", PT::Single,
-                          [](T& c, float v) {
-                            c.fontSize_ = v;
-                            c.applyFont();
-                          }),
-       Kept("FontUnit", PT::ByteEnumeration),
-       Property<T, bool>("Bold", PT::Boolean,
-                         [](T& c, bool v) {
-                           c.bold_ = v;
-                           c.applyFont();
-                         }),
-       Property<T, bool>("Italic", PT::Boolean,
-                         [](T& c, bool v) {
-                           c.italic_ = v;
-                           c.applyFont();
-                         }),
-       Property<T, bool>("Underline", PT::Boolean, [](T& c, bool v) {
-         c.underline_ = v;
-         c.applyFont();
-       })});
+  static const ClassInfo info("DesktopTextControl", &DesktopUIControl::Class(),
+                              {Property<T, const std::string&>("FontName", PT::String,
+                                                               [](T& c, const std::string& v) {
+                                                                 c.fontName_ = v;
+                                                                 c.applyFont();
+                                                               }),
+                               Property<T, float>("FontSize", PT::Single,
+                                                  [](T& c, float v) {
+                                                    c.fontSize_ = v;
+                                                    c.applyFont();
+                                                  }),
+                               Kept("FontUnit", PT::ByteEnumeration),
+                               Property<T, bool>("Bold", PT::Boolean,
+                                                 [](T& c, bool v) {
+                                                   c.bold_ = v;
+                                                   c.applyFont();
+                                                 }),
+                               Property<T, bool>("Italic", PT::Boolean,
+                                                 [](T& c, bool v) {
+                                                   c.italic_ = v;
+                                                   c.applyFont();
+                                                 }),
+                               Property<T, bool>("Underline", PT::Boolean, [](T& c, bool v) {
+                                 c.underline_ = v;
+                                 c.applyFont();
+                               })});
   return info;
 }
 

@@ -13,13 +13,34 @@ namespace platform {
 
 struct WindowProperties {
   using W = DesktopWindow;
-  static void width(W& w, std::int64_t v) { w.width_ = static_cast<int>(v); w.applySettings(); }
-  static void height(W& w, std::int64_t v) { w.height_ = static_cast<int>(v); w.applySettings(); }
-  static void title(W& w, const std::string& v) { w.title_ = v; w.applySettings(); }
-  static void close(W& w, bool v) { w.closeButton_ = v; w.applySettings(); }
-  static void minimize(W& w, bool v) { w.minimizeButton_ = v; w.applySettings(); }
-  static void maximize(W& w, bool v) { w.maximizeButton_ = v; w.applySettings(); }
-  static void resizeable(W& w, bool v) { w.resizeable_ = v; w.applySettings(); }
+  static void width(W& w, std::int64_t v) {
+    w.width_ = static_cast<int>(v);
+    w.applySettings();
+  }
+  static void height(W& w, std::int64_t v) {
+    w.height_ = static_cast<int>(v);
+    w.applySettings();
+  }
+  static void title(W& w, const std::string& v) {
+    w.title_ = v;
+    w.applySettings();
+  }
+  static void close(W& w, bool v) {
+    w.closeButton_ = v;
+    w.applySettings();
+  }
+  static void minimize(W& w, bool v) {
+    w.minimizeButton_ = v;
+    w.applySettings();
+  }
+  static void maximize(W& w, bool v) {
+    w.maximizeButton_ = v;
+    w.applySettings();
+  }
+  static void resizeable(W& w, bool v) {
+    w.resizeable_ = v;
+    w.applySettings();
+  }
   static void visible(W& w, bool v) { w.visible_ = v; }
 };
 
@@ -144,7 +165,11 @@ void DesktopWindow::setMenuBar(const std::shared_ptr<DesktopMenuBar>& menuBar) {
   if (menuBar_) host_->installMenuBar(*menuBar_);
 }
 
-QWidget* DesktopWindow::content() const { return host_ ? host_->content() : nullptr; }
-QWidget* DesktopWindow::hostWidget() const { return host_.get(); }
+QWidget* DesktopWindow::content() const {
+  return host_ ? host_->content() : nullptr;
+}
+QWidget* DesktopWindow::hostWidget() const {
+  return host_.get();
+}
 
 }  // namespace platform

@@ -17,7 +17,9 @@ Registry& registry() {
 }
 }  // namespace
 
-FileType::~FileType() { unregister(); }
+FileType::~FileType() {
+  unregister();
+}
 
 const ClassInfo& FileType::Class() {
   static const ClassInfo info("FileType", &Object::Class(), {});

@@ -15,19 +15,40 @@ class FileType : public Object {
   const ClassInfo& classInfo() const override { return Class(); }
 
   std::string Name() const { return name_; }
-  void setName(std::string v) { unregister(); name_ = std::move(v); }
+  void setName(std::string v) {
+    unregister();
+    name_ = std::move(v);
+  }
   std::string Extensions() const { return extensions_; }
-  void setExtensions(std::string v) { unregister(); extensions_ = std::move(v); }
+  void setExtensions(std::string v) {
+    unregister();
+    extensions_ = std::move(v);
+  }
   std::string MacType() const { return macType_; }
-  void setMacType(std::string v) { unregister(); macType_ = std::move(v); }
+  void setMacType(std::string v) {
+    unregister();
+    macType_ = std::move(v);
+  }
   std::string MacCreator() const { return macCreator_; }
-  void setMacCreator(std::string v) { unregister(); macCreator_ = std::move(v); }
+  void setMacCreator(std::string v) {
+    unregister();
+    macCreator_ = std::move(v);
+  }
   std::string MIMEType() const { return mimeType_; }
-  void setMIMEType(std::string v) { unregister(); mimeType_ = std::move(v); }
+  void setMIMEType(std::string v) {
+    unregister();
+    mimeType_ = std::move(v);
+  }
   bool Imported() const { return imported_; }
-  void setImported(bool v) { unregister(); imported_ = v; }
+  void setImported(bool v) {
+    unregister();
+    imported_ = v;
+  }
   std::string ConformsTo() const { return conformsTo_; }
-  void setConformsTo(std::string v) { unregister(); conformsTo_ = std::move(v); }
+  void setConformsTo(std::string v) {
+    unregister();
+    conformsTo_ = std::move(v);
+  }
   std::string UTI() const { return uti_; }
 
   // Registers on first use; returns Name.

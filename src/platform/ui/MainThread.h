@@ -6,6 +6,8 @@ namespace platform {
 void CheckMainThread();
 
 // The platform's native line ending.
-inline const char* EndOfLine() { return "\n"; }
+inline const char* EndOfLine() {
+  return "\n";
+}
 
 }  // namespace platform

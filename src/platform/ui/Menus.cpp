@@ -14,16 +14,46 @@ const ClassInfo& DesktopMenuBar::Class() {
   return info;
 }
 
-std::string DesktopMenuItem::Name() const { CheckMainThread(); return name_; }
-void DesktopMenuItem::setName(std::string name) { CheckMainThread(); name_ = std::move(name); }
-std::string DesktopMenuItem::Text() const { CheckMainThread(); return text_; }
-void DesktopMenuItem::setText(std::string text) { CheckMainThread(); text_ = std::move(text); }
-bool DesktopMenuItem::AutoEnabled() const { CheckMainThread(); return autoEnabled_; }
-void DesktopMenuItem::setAutoEnabled(bool value) { CheckMainThread(); autoEnabled_ = value; }
-bool DesktopMenuItem::Visible() const { CheckMainThread(); return visible_; }
-void DesktopMenuItem::setVisible(bool value) { CheckMainThread(); visible_ = value; }
-std::string DesktopMenuItem::Shortcut() const { CheckMainThread(); return shortcut_; }
-void DesktopMenuItem::setShortcut(std::string s) { CheckMainThread(); shortcut_ = std::move(s); }
+std::string DesktopMenuItem::Name() const {
+  CheckMainThread();
+  return name_;
+}
+void DesktopMenuItem::setName(std::string name) {
+  CheckMainThread();
+  name_ = std::move(name);
+}
+std::string DesktopMenuItem::Text() const {
+  CheckMainThread();
+  return text_;
+}
+void DesktopMenuItem::setText(std::string text) {
+  CheckMainThread();
+  text_ = std::move(text);
+}
+bool DesktopMenuItem::AutoEnabled() const {
+  CheckMainThread();
+  return autoEnabled_;
+}
+void DesktopMenuItem::setAutoEnabled(bool value) {
+  CheckMainThread();
+  autoEnabled_ = value;
+}
+bool DesktopMenuItem::Visible() const {
+  CheckMainThread();
+  return visible_;
+}
+void DesktopMenuItem::setVisible(bool value) {
+  CheckMainThread();
+  visible_ = value;
+}
+std::string DesktopMenuItem::Shortcut() const {
+  CheckMainThread();
+  return shortcut_;
+}
+void DesktopMenuItem::setShortcut(std::string s) {
+  CheckMainThread();
+  shortcut_ = std::move(s);
+}
 
 void DesktopMenuItem::AddMenu(const std::shared_ptr<DesktopMenuItem>& item) {
   CheckMainThread();

@@ -53,9 +53,9 @@ TEST(PropertyListsTest, EveryListHasTheLengthOfItsRow) {
 }
 
 TEST(PropertyListsTest, TheStartButtonsListBeginsWithItsNameAndCarriesTheArrayMarker) {
-  const std::uint8_t head[] = {'N', 'a', 'm', 'e', ' ', 4,   0,   0,   0,   'p', 'l', 'a', 'y',
-                               'I', 'n', 'd', 'e', 'x', ' ', 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF,
-                               0xFF, 0xFF};
+  const std::uint8_t head[] = {'N', 'a',  'm',  'e',  ' ',  4,    0,    0,    0,
+                               'p', 'l',  'a',  'y',  'I',  'n',  'd',  'e',  'x',
+                               ' ', 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
   ASSERT_GE(lists::play.size(), sizeof head);
   EXPECT_TRUE(std::equal(std::begin(head), std::end(head), lists::play.begin()));
 }

@@ -14,8 +14,8 @@ void click(const std::shared_ptr<platform::DesktopRadioButton>& radio) {
 
 TEST_F(SelectionTest, RandomEnablesTheSelectorAndEveryOtherModeDisablesIt) {
   const std::shared_ptr<platform::DesktopRadioButton> others[] = {
-      window->OriginalChords(), window->OriginalMelody(),   window->OriginalDrums(),
-      window->OneShotChords(),  window->OneShotMelody(),    window->OneShotDrums(),
+      window->OriginalChords(), window->OriginalMelody(),     window->OriginalDrums(),
+      window->OneShotChords(),  window->OneShotMelody(),      window->OneShotDrums(),
       window->RandomChords(),   window->RandomChordsMelody(), window->RandomDrums(),
       window->buildAndLoop(),   window->buildAndLoopRandom()};
   auto selector = window->text_play_select();
