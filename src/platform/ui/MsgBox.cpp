@@ -24,6 +24,7 @@ void MsgBox(const std::string& text) {
   }
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QApplication::applicationName());
+  box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
   box.setStandardButtons(QMessageBox::Ok);
   MainBatonRelease release;  // the music plays on while the box is open
