@@ -95,6 +95,20 @@ TEST_F(SchedulerTest, StopTakesEffectAtTheNextYieldAndNothingRunsAfter) {
   EXPECT_EQ(log_, (std::vector<std::string>{"step0", "step1", "step2"}));
 }
 
+TEST_F(SchedulerTest, AThreadStoppedWhileItRunsEndsAtItsNextYieldWithoutSleeping) {
+  std::shared_ptr<Thread> thread;
+  thread = makeThread([&] {
+    thread->Stop();  // as another thread might while this one holds the baton
+    sleepUntil(1e9);
+    log_.push_back("not reached");
+  });
+  thread->Start();
+  Scheduler::instance().runFor(0);
+  EXPECT_FALSE(thread->isRunning());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(platform::Microseconds(), 0);
+}
+
 TEST_F(SchedulerTest, SimulatedClockJumpsBetweenDueMoments) {
   std::vector<double> seen;
   auto thread = makeThread([&] {
@@ -170,6 +184,26 @@ TEST_F(SchedulerTest, DestroyingARunningThreadStopsIt) {
   thread.reset();
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(Scheduler::instance().runningThreads(), 0);
+}
+
+std::vector<std::pair<double, double>> probed;
+
+// A wait probe sees each timed wait once: its due moment and the reading that reached it. Plain
+// yields, readings short of the moment and later readings are not reported.
+TEST_F(SchedulerTest, WaitProbeReportsTheReadingThatReachesTheDueMoment) {
+  probed.clear();
+  Scheduler::instance().setWaitProbe(
+      [](double due, double reading) { probed.emplace_back(due, reading); });
+  auto thread = makeThread([&] {
+    sleepUntil(1000);
+    platform::BackgroundTaskYield();
+    sleepUntil(2500);
+    (void)platform::Microseconds();
+  });
+  thread->Start();
+  Scheduler::instance().runUntil(10000);
+  Scheduler::instance().setWaitProbe(nullptr);
+  EXPECT_EQ(probed, (std::vector<std::pair<double, double>>{{1000, 1000}, {2500, 2500}}));
 }
 
 }  // namespace

@@ -12,11 +12,20 @@ namespace platform {
 namespace {
 thread_local detail::Participant* tlsParticipant = nullptr;
 
-double realMicros() {
+// Reports the reading that reached the due moment of the calling thread's last timed yield.
+void probeReading(Scheduler::WaitProbe probe, double reading) {
+  detail::Participant* p = tlsParticipant;
+  if (p == nullptr || !p->probedDue || reading < *p->probedDue) return;
+  const double due = *p->probedDue;
+  p->probedDue.reset();
+  probe(due, reading);
+}
+}  // namespace
+
+double Scheduler::realMicros() {
   using namespace std::chrono;
   return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
 Scheduler& Scheduler::instance() {
   static Scheduler scheduler;
@@ -43,7 +52,9 @@ void Scheduler::useRealClock() {
 }
 
 double Scheduler::now() const {
-  return simulated_ ? simNow_.load() : realMicros();
+  const double reading = clock();
+  if (WaitProbe probe = waitProbe_.load(std::memory_order_relaxed)) probeReading(probe, reading);
+  return reading;
 }
 
 void Scheduler::makeReady(detail::Participant& p) {
@@ -94,32 +105,45 @@ void Scheduler::yield(std::optional<double> due) {
   detail::Participant* p = tlsParticipant;
   Lock lock(mutex_);
   if (p == nullptr || owner_ != p) return;
-  const bool sleep = due && p != &main_ && *due > now();
-  if (!sleep) {
-    if (!ready_.empty()) {
-      handOff();
-      p->state = detail::Participant::State::Ready;
-      ready_.push_back(p);
-      waitForBaton(lock, *p);
-    }
+  // Stopped while it ran: it ends at this yield rather than sleeping first.
+  if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
+  if (due && waitProbe_.load(std::memory_order_relaxed)) p->probedDue = *due;
+  const bool timed = due && p != &main_;
+  if (timed && simulated_ && *due > simNow_.load()) {
+    sleep(lock, *p, *due);
+  } else if (timed && !simulated_ && *due - realMicros() > kPollMicros) {
+    sleep(lock, *p, *due);
   } else {
-    p->state = detail::Participant::State::Sleeping;
-    p->due = *due;
-    p->wake = false;
-    handOff();
-    if (simulated_) {
-      waitForBaton(lock, *p);  // runUntil or Stop makes it ready
-    } else {
-      const auto deadline = std::chrono::steady_clock::now() +
-                            std::chrono::duration<double, std::micro>(*due - realMicros());
-      p->cv.wait_until(lock,
-                       std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
-                       [&] { return p->wake; });
-      makeReady(*p);
-      waitForBaton(lock, *p);
-    }
+    passOn(lock, *p);
   }
   if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
+}
+
+void Scheduler::passOn(Lock& lock, detail::Participant& p) {
+  if (ready_.empty()) return;
+  handOff();
+  p.state = detail::Participant::State::Ready;
+  ready_.push_back(&p);
+  waitForBaton(lock, p);
+}
+
+// On the real clock the thread wakes kPollMicros early and polls the rest of the way: waking
+// from a sleep is late by more than that now and then, a poll is not.
+void Scheduler::sleep(Lock& lock, detail::Participant& p, double due) {
+  p.state = detail::Participant::State::Sleeping;
+  p.due = due;
+  p.wake = false;
+  handOff();
+  if (simulated_) {
+    waitForBaton(lock, p);  // runUntil or Stop makes it ready
+    return;
+  }
+  using namespace std::chrono;
+  const steady_clock::time_point wakeAt(
+      duration_cast<steady_clock::duration>(duration<double, std::micro>(due - kPollMicros)));
+  p.cv.wait_until(lock, wakeAt, [&] { return p.wake; });
+  makeReady(p);
+  waitForBaton(lock, p);
 }
 
 void Scheduler::runUntil(double until) {

@@ -20,6 +20,7 @@ struct Participant {
   State state = State::Outside;
   double due = 0;
   bool wake = false;
+  std::optional<double> probedDue;  // own thread only: the due moment a wait probe looks for
   std::condition_variable cv;
   Thread* thread = nullptr;
 };
@@ -43,14 +44,20 @@ class Scheduler {
   bool simulated() const { return simulated_.load(); }
   double now() const;
 
+  // Observes timed waits (benchmarks): after a yield that carried a due moment, the waiting
+  // thread's first clock reading at or past it is reported, with that moment, on that thread.
+  // Off (nullptr) by default, when it costs one atomic load per reading.
+  using WaitProbe = void (*)(double due, double reading);
+  void setWaitProbe(WaitProbe probe) { waitProbe_.store(probe); }
+
   // Main thread: holds the baton around every call into a program handler (re-entrant).
   void enterMain();
   void leaveMain();
   int mainDepth() const { return mainDepth_; }
 
-  // The background-task yield. A caller polling the clock may pass the moment it waits for;
-  // it then sleeps until that moment instead of spinning. Throws ThreadEndException on a
-  // stopped thread when it resumes.
+  // The background-task yield. A mode thread polling the clock may pass the moment it waits
+  // for; it then sleeps until shortly before that moment (until it, on the simulated clock)
+  // instead of spinning. Throws ThreadEndException on a stopped thread when it resumes.
   void yield(std::optional<double> due = std::nullopt);
 
   // Simulated clock only, main thread, outside handlers: lets the mode threads run, advancing
@@ -79,10 +86,14 @@ class Scheduler {
   void makeReady(detail::Participant& p);
   void handOff();
   void waitForBaton(Lock& lock, detail::Participant& p);
+  void passOn(Lock& lock, detail::Participant& p);
+  void sleep(Lock& lock, detail::Participant& p, double due);
   void postUpdate(Thread& thread);
   void registerThread(Thread& thread);
   void bindCurrentThread(detail::Participant& p);
   void unregisterThread(Thread& thread);
+  double clock() const { return simulated_ ? simNow_.load() : realMicros(); }
+  static double realMicros();
 
   mutable std::mutex mutex_;
   std::condition_variable quiet_;  // signalled whenever the baton falls free
@@ -93,6 +104,10 @@ class Scheduler {
   int mainDepth_ = 0;
   std::atomic<bool> simulated_{false};
   std::atomic<double> simNow_{0};
+  std::atomic<WaitProbe> waitProbe_{nullptr};
+
+  // How long before its due moment a sleeping thread wakes on the real clock to poll.
+  static constexpr double kPollMicros = 200;
   std::set<Thread*> threads_;
   std::deque<Thread*> updated_;
   std::function<void()> notifier_;
