@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libfluidsynth-dev libmpg123-dev libsdl2-dev libgtest-dev
   timgm6mb-soundfont fonts-liberation2
   xvfb xauth xdotool imagemagick sox
+  clang libclang-rt-14-dev
 )
 if [[ "${TESSARAN_EXTRA_PACKAGES:-}" != "" ]]; then
   read -r -a extra <<<"$TESSARAN_EXTRA_PACKAGES"

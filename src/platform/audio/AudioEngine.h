@@ -17,8 +17,9 @@
 namespace platform::audio {
 
 // The program's sound: the note players' synthesizer and every playing Sound, mixed into one
-// output stream. Each note message is stamped with the platform clock when it is sent and
-// sounds exactly kLatencyMicros later, at its own frame inside the block.
+// output stream. Each note message is stamped with the platform clock when it is sent and is
+// applied kLatencyMicros later, at its own frame inside the block; the synthesizer starts a note
+// at its next 64-frame step, so a note sounds up to 63 frames (1.4 ms) after that.
 class AudioEngine : public NoteSink {
  public:
   // soundFont: as for Synth; by default the system's General MIDI font.
@@ -43,11 +44,15 @@ class AudioEngine : public NoteSink {
   void mix(float* stereo, int frames);
   // Loads the SoundFont on the calling thread (tests, and the background load).
   bool loadSoundFont() { return synth_.loadSoundFont(); }
+  // The thread that mixes: the synthesizer's sounding voices, release tails included.
+  int activeVoices() const { return synth_.activeVoices(); }
 
-  // About 11 ms. SDL's dummy and disk drivers sleep whole milliseconds per block (11 ms here),
-  // so this size keeps them close to real time.
-  static constexpr int kBlockFrames = 490;
-  static constexpr double kLatencyMicros = 2.0 * kBlockFrames * 1e6 / kOutputRate;
+  // About 5 ms. SDL's dummy and disk drivers sleep whole milliseconds per block (5 ms here), so
+  // this size keeps them close to real time.
+  static constexpr int kBlockFrames = 221;
+  // One block, and a margin for a block asked for early: a note sent just after a block was asked
+  // for still belongs to a later one.
+  static constexpr double kLatencyMicros = kBlockFrames * 1e6 / kOutputRate + 2000;
 
  private:
   static constexpr int kChunkFrames = 1024;

@@ -1,5 +1,6 @@
 #include "platform/audio/FolderItem.h"
 
+#include <iostream>
 #include <system_error>
 
 #include "platform/audio/Sound.h"
@@ -39,7 +40,12 @@ std::shared_ptr<FolderItem> GetApplicationBundleResources() {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return nullptr;
-  return ResourcesFolderFor(executable);
+  auto folder = ResourcesFolderFor(executable);
+  if (!folder) {
+    std::cerr << "tessaran-18: no resources folder at "
+              << (executable.parent_path().parent_path() / "share" / "tessaran-18") << '\n';
+  }
+  return folder;
 }
 
 }  // namespace platform

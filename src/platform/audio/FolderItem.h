@@ -31,8 +31,8 @@ class FolderItem final : public Object {
   std::filesystem::path path_;
 };
 
-// The resources folder, <folder of the executable>/../share/tessaran-18/, or nullptr when it is
-// missing. Any thread.
+// The resources folder, <folder of the executable>/../share/tessaran-18/, or nullptr, and one
+// line on stderr, when it is missing. Any thread.
 std::shared_ptr<FolderItem> GetApplicationBundleResources();
 // The same lookup for the executable at `executable`.
 std::shared_ptr<FolderItem> ResourcesFolderFor(const std::filesystem::path& executable);

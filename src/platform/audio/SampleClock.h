@@ -4,12 +4,13 @@
 
 namespace platform::audio {
 
-// Maps the platform clock (microseconds) onto output frames: frame 0 is the first block, and a
-// moment t sounds at frame (t + latency - origin) * rate. The origin follows the times at which
-// the output asks for blocks, slowly, so the two clocks cannot drift apart. Audio thread only.
+// Maps the platform clock (microseconds) onto output frames: a moment t sounds at the frame that
+// the output hands out at t + latency. A delay-locked loop follows the moments at which the
+// output asks for blocks, so the mapping keeps the output's own pace (a driver that runs slow or
+// fast stays in step) and smooths the callbacks' jitter. Audio thread only.
 class SampleClock {
  public:
-  SampleClock(double rate, double latencyMicros) : rate_(rate), latency_(latencyMicros) {}
+  SampleClock(double rate, double latencyMicros);
 
   // Called as each block is asked for, with the clock reading at that moment.
   void beginBlock(double nowMicros);
@@ -20,12 +21,14 @@ class SampleClock {
   void advance(int frames) { position_ += frames; }
 
  private:
-  double microsOf(std::int64_t frame) const { return origin_ + frame * 1e6 / rate_; }
+  void anchor(double nowMicros);
 
   double rate_;
   double latency_;
-  double origin_ = 0;
   bool anchored_ = false;
+  std::int64_t anchorFrame_ = 0;  // the frame that the output hands out at anchorMicros_
+  double anchorMicros_ = 0;
+  double microsPerFrame_;
   std::int64_t position_ = 0;
 };
 

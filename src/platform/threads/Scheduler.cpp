@@ -110,9 +110,9 @@ void Scheduler::yield(std::optional<double> due) {
   if (due && waitProbe_.load(std::memory_order_relaxed)) p->probedDue = *due;
   const bool timed = due && p != &main_;
   if (timed && simulated_ && *due > simNow_.load()) {
-    sleep(lock, *p, *due);
+    sleep(lock, *p, *due, 0);
   } else if (timed && !simulated_ && *due - realMicros() > kPollMicros) {
-    sleep(lock, *p, *due);
+    sleep(lock, *p, *due, *due - realMicros() > kNapMicros ? kNapMicros : kPollMicros);
   } else {
     passOn(lock, *p);
   }
@@ -127,9 +127,11 @@ void Scheduler::passOn(Lock& lock, detail::Participant& p) {
   waitForBaton(lock, p);
 }
 
-// On the real clock the thread wakes kPollMicros early and polls the rest of the way: waking
-// from a sleep is late by more than that now and then, a poll is not.
-void Scheduler::sleep(Lock& lock, detail::Participant& p, double due) {
+// On the real clock the thread wakes `early` before its due moment. A long sleep now and then
+// wakes a millisecond or more late, a short one seldom by more than 0.2 ms, a poll never: so a
+// thread sleeps until kNapMicros before the moment, then until kPollMicros before it, and polls
+// the rest of the way, passing through its wait's loop each time.
+void Scheduler::sleep(Lock& lock, detail::Participant& p, double due, double early) {
   p.state = detail::Participant::State::Sleeping;
   p.due = due;
   p.wake = false;
@@ -140,7 +142,7 @@ void Scheduler::sleep(Lock& lock, detail::Participant& p, double due) {
   }
   using namespace std::chrono;
   const steady_clock::time_point wakeAt(
-      duration_cast<steady_clock::duration>(duration<double, std::micro>(due - kPollMicros)));
+      duration_cast<steady_clock::duration>(duration<double, std::micro>(due - early)));
   p.cv.wait_until(lock, wakeAt, [&] { return p.wake; });
   makeReady(p);
   waitForBaton(lock, p);

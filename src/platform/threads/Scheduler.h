@@ -87,7 +87,7 @@ class Scheduler {
   void handOff();
   void waitForBaton(Lock& lock, detail::Participant& p);
   void passOn(Lock& lock, detail::Participant& p);
-  void sleep(Lock& lock, detail::Participant& p, double due);
+  void sleep(Lock& lock, detail::Participant& p, double due, double early);
   void postUpdate(Thread& thread);
   void registerThread(Thread& thread);
   void bindCurrentThread(detail::Participant& p);
@@ -106,7 +106,9 @@ class Scheduler {
   std::atomic<double> simNow_{0};
   std::atomic<WaitProbe> waitProbe_{nullptr};
 
-  // How long before its due moment a sleeping thread wakes on the real clock to poll.
+  // How long before its due moment a sleeping thread wakes on the real clock: first to sleep
+  // again, briefly, then to poll.
+  static constexpr double kNapMicros = 3000;
   static constexpr double kPollMicros = 200;
   std::set<Thread*> threads_;
   std::deque<Thread*> updated_;

@@ -37,10 +37,12 @@ class EngineTimingTest : public testing::Test {
   }
   void TearDown() override { platform::Scheduler::instance().useRealClock(); }
 
-  // Asks for blocks as an output would, block k at k blocks' time plus jitter(k), and makes
-  // each send at its own moment on the simulated clock.
-  static Stereo perform(AudioEngine& engine, std::vector<Send> sends, int blocks,
+  // Asks for blocks as an output would, block k at k blocks' time plus jitter(k), until
+  // `frames` are out, and makes each send at its own moment on the simulated clock.
+  static Stereo perform(AudioEngine& engine, std::vector<Send> sends, std::int64_t frames,
                         std::function<double(int)> jitter = {}) {
+    const auto blocks = static_cast<int>((frames + AudioEngine::kBlockFrames - 1) /
+                                         AudioEngine::kBlockFrames);
     auto& scheduler = platform::Scheduler::instance();
     scheduler.useSimulatedClock(0);
     std::sort(sends.begin(), sends.end(), [](auto& a, auto& b) { return a.micros < b.micros; });
@@ -73,45 +75,45 @@ class EngineOnsetTest : public EngineTimingTest,
 
 TEST_P(EngineOnsetTest, NoteSoundsAtItsOwnFrame) {
   const std::int64_t frame = GetParam();
-  const auto out = perform(engine_, kickAt(frame), 30);
+  const auto out = perform(engine_, kickAt(frame), 15000);
   const auto onset = firstSounding(out);
   const auto offset = frame % AudioEngine::kBlockFrames;
   EXPECT_GE(onset, frame) << "block offset " << offset;
   EXPECT_LE(onset, frame + kAttack) << "block offset " << offset;
 }
 
-INSTANTIATE_TEST_SUITE_P(AcrossBlocks, EngineOnsetTest, testing::Values(3200, 4416, 8768, 9280));
+INSTANTIATE_TEST_SUITE_P(AcrossBlocks, EngineOnsetTest, testing::Values(7744, 3200, 4416, 9280));
 
 // Off the grid, the synthesizer starts the note at its next 64-frame step.
 TEST_F(EngineTimingTest, NoteOffTheGridSoundsWithinOneSynthStep) {
-  const auto out = perform(engine_, kickAt(5000), 30);
+  const auto out = perform(engine_, kickAt(5000), 15000);
   const auto onset = firstSounding(out);
   EXPECT_GE(onset, 5000);
   EXPECT_LE(onset, 5064 + kAttack);
 }
 
 // When the output asks for blocks early or late, notes stay where the clock puts them: frame
-// 8768 lies in a block that is asked for 3 ms (some 130 frames) late.
+// 8448 lies in a block that is asked for 3 ms (some 130 frames) late.
 TEST_F(EngineTimingTest, CallbackJitterDoesNotMoveNotes) {
   const auto jitter = [](int k) { return k == 0 ? 0.0 : ((k * 7919) % 7 - 3) * 1000.0; };
-  ASSERT_EQ(jitter(8768 / AudioEngine::kBlockFrames), 3000.0);
-  const auto out = perform(engine_, kickAt(8768), 30, jitter);
+  ASSERT_EQ(jitter(8448 / AudioEngine::kBlockFrames), 3000.0);
+  const auto out = perform(engine_, kickAt(8448), 15000, jitter);
   const auto onset = firstSounding(out);
-  EXPECT_GE(onset, 8768 - kAttack);
-  EXPECT_LE(onset, 8768 + 64 + kAttack);
+  EXPECT_GE(onset, 8448 - kAttack);
+  EXPECT_LE(onset, 8448 + 64 + kAttack);
 }
 
 TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {
   std::vector<Send> sends = kickAt(6400);
   sends.push_back({0, [](AudioEngine& e) { e.setInstrument(4, 1); }});
   sends.push_back({sendTimeFor(12800), [](AudioEngine& e) { e.playNote(4, 60, 120); }});
-  const auto out = perform(engine_, sends, 40);
+  const auto out = perform(engine_, sends, 19600);
   EXPECT_NEAR(firstSounding(out), 6400, kAttack);
 
   sends.pop_back();
   AudioEngine kickOnlyEngine;
   ASSERT_TRUE(kickOnlyEngine.loadSoundFont());
-  const auto kickOnly = perform(kickOnlyEngine, sends, 40);
+  const auto kickOnly = perform(kickOnlyEngine, sends, 19600);
   const auto firstDifference = std::mismatch(out.begin(), out.end(), kickOnly.begin()).first;
   EXPECT_NEAR((firstDifference - out.begin()) / 2, 12800, kAttack);
 }

@@ -141,7 +141,7 @@ TEST_F(SoundPlaybackTest, SoundsAddToTheSynthesizer) {
   sound->Stop();
   for (int k = 0; k < 20; ++k) reference.mix(without.data() + 2 * kBlock * k, kBlock);
   EXPECT_GT(audio_test::peak(without, 0, 20 * kBlock), 0.01f);
-  for (int i : {0, 1000, 5000, 8819}) {
+  for (int i : {0, 1000, 10 * kBlock, 20 * kBlock - 1}) {
     EXPECT_FLOAT_EQ(withSound[2 * i], without[2 * i] + 0.5f * static_cast<float>(i + 1)) << i;
   }
 }

@@ -1,0 +1,68 @@
+#include "platform/audio/SampleClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using platform::audio::SampleClock;
+
+namespace {
+
+constexpr double kRate = 44100;
+constexpr double kLatency = 7000;
+constexpr int kBlock = 221;
+
+// Blocks of an output asked for at asked(k); returns the largest distance, over the blocks from
+// `from` on, between where a moment is placed and the frame the output hands out at that moment
+// plus the latency.
+double worstPlacement(const std::function<double(int)>& asked, int blocks, int from) {
+  SampleClock clock(kRate, kLatency);
+  double worst = 0;
+  for (int k = 0; k < blocks; ++k) {
+    clock.beginBlock(asked(k));
+    if (k >= from) {
+      const auto placed = clock.frameFor(asked(k) - kLatency);
+      worst = std::max(worst, std::abs(static_cast<double>(placed - clock.position())));
+    }
+    clock.advance(kBlock);
+  }
+  return worst;
+}
+
+// A driver that sleeps whole milliseconds runs a little slow or fast against the clock; after a
+// few seconds the placement keeps its pace, with no lasting offset.
+TEST(SampleClockTest, FollowsAnOutputThatRunsSlowOrFast) {
+  for (double pace : {0.985, 1.0, 1.015}) {
+    const double blockMicros = kBlock * 1e6 / kRate / pace;
+    const auto asked = [&](int k) { return 5e6 + k * blockMicros; };
+    EXPECT_LE(worstPlacement(asked, 4000, 2000), 2) << "pace " << pace;
+  }
+}
+
+// Blocks asked for up to 1 ms early or late at random move the placement by a few frames only.
+TEST(SampleClockTest, SmoothsTheCallbacksJitter) {
+  const double blockMicros = kBlock * 1e6 / kRate;
+  const auto asked = [&](int k) { return k * blockMicros + ((k * 7919) % 11 - 5) * 200.0; };
+  const auto ideal = [&](int k) { return k * blockMicros; };
+  SampleClock clock(kRate, kLatency);
+  double worst = 0;
+  for (int k = 0; k < 4000; ++k) {
+    clock.beginBlock(asked(k));
+    if (k >= 2000) {
+      const auto placed = clock.frameFor(ideal(k) - kLatency);
+      worst = std::max(worst, std::abs(static_cast<double>(placed - clock.position())));
+    }
+    clock.advance(kBlock);
+  }
+  EXPECT_LE(worst, 10);
+}
+
+// After a stall of the output the placement starts afresh from the first block after it.
+TEST(SampleClockTest, StartsAfreshAfterAStall) {
+  const double blockMicros = kBlock * 1e6 / kRate;
+  const auto asked = [&](int k) { return k * blockMicros + (k >= 500 ? 300000.0 : 0.0); };
+  EXPECT_EQ(worstPlacement(asked, 501, 500), 0);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Reads what the program showed and played in an end-to-end run. Positions in a capture are
+// frame numbers; every check prints one line and exits non-zero when it fails.
+//   e2e_probe window SHOT.ppm                      prints what the window shows
+//   e2e_probe chords CAPTURE FROM TO FRAMES_PER_S  chords on the 500 ms grid, envelope
+//   e2e_probe silence CAPTURE STOP TAIL_SECONDS    silence after a stop, tails aside
+//   e2e_probe melody CAPTURE FROM TO some|none     melody notes above the chords
+//   e2e_probe recording CAPTURE MP3 START heard|absent
+//   e2e_probe music CAPTURE FROM TO                chords struck all along
+//   e2e_probe quiet CAPTURE FROM TO                below -90 dBFS throughout
+//   e2e_probe noise FILE BYTES SEED                writes the same random bytes for a seed
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AudioChecks.h"
+#include "Screen.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+double seconds(const std::string& frame) {
+  return std::stod(frame) / probe::Capture::kRate;
+}
+
+int report(bool ok, const std::string& what, const std::string& detail) {
+  std::printf("%s: %s (%s)\n", ok ? "ok" : "FAILED", what.c_str(), detail.c_str());
+  return ok ? 0 : 1;
+}
+
+int window(const Args& a) {
+  std::printf("%s\n", probe::DescribeWindow(probe::Screenshot::Load(a.at(0))).c_str());
+  return 0;
+}
+
+int chords(const Args& a) {
+  const auto capture = probe::Capture::Load(a.at(0));
+  const auto v = probe::ChordGrid(capture, seconds(a.at(1)), seconds(a.at(2)), std::stod(a.at(3)));
+  return report(v.ok, "chords on the 500 ms grid with the velocity envelope", v.detail);
+}
+
+int silence(const Args& a) {
+  const auto v =
+      probe::SilenceAfterStop(probe::Capture::Load(a.at(0)), seconds(a.at(1)), std::stod(a.at(2)));
+  return report(v.ok, "silence within 50 ms of stop, tails aside", v.detail);
+}
+
+int melody(const Args& a) {
+  std::string detail;
+  const int notes =
+      probe::MelodyNotes(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)), detail);
+  const bool some = a.at(3) == "some";
+  return report(some ? notes > 0 : notes == 0,
+                some ? "melody notes above the chords" : "no melody notes",
+                std::to_string(notes) + " found" + detail);
+}
+
+int recording(const Args& a) {
+  std::string detail;
+  const auto reference = probe::DecodeReference(a.at(1));
+  if (reference.rate != probe::Capture::kRate) throw std::runtime_error("not a 44.1 kHz recording");
+  const double match =
+      probe::RecordingMatch(probe::Capture::Load(a.at(0)), reference, seconds(a.at(2)), detail);
+  const bool heard = a.at(3) == "heard";
+  return report(heard ? match >= 0.3 : match < 0.15,
+                heard ? "the recording is heard" : "no recording", detail);
+}
+
+int music(const Args& a) {
+  const auto capture = probe::Capture::Load(a.at(0));
+  const double from = seconds(a.at(1));
+  const double to = seconds(a.at(2));
+  const auto strikes = probe::Onsets(capture, from, to);
+  const auto expected = static_cast<std::size_t>((to - from) / 0.5) - 1;
+  return report(strikes.size() >= std::max<std::size_t>(expected, 3), "music plays",
+                std::to_string(strikes.size()) + " strikes in " + std::to_string(to - from) + " s");
+}
+
+int quiet(const Args& a) {
+  const auto capture = probe::Capture::Load(a.at(0));
+  const double level = capture.levelDb(seconds(a.at(1)), seconds(a.at(2)));
+  return report(level < -90, "quiet", std::to_string(level) + " dBFS");
+}
+
+int noise(const Args& a) {
+  std::ofstream out(a.at(0), std::ios::binary);
+  std::mt19937 generator(static_cast<std::mt19937::result_type>(std::stoul(a.at(2))));
+  for (long i = std::stol(a.at(1)); i > 0; --i) out.put(static_cast<char>(generator() & 0xff));
+  return out ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::map<std::string, std::function<int(const Args&)>> commands = {
+      {"window", window},       {"chords", chords}, {"silence", silence}, {"melody", melody},
+      {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise}};
+  const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
+  if (command == commands.end()) {
+    std::fprintf(stderr, "usage: see the head of tests/e2e/probe/Main.cpp\n");
+    return 2;
+  }
+  try {
+    return command->second(Args(argv + 2, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "e2e_probe %s: %s\n", argv[1], e.what());
+    return 2;
+  }
+}
