@@ -73,6 +73,7 @@ check() {
   local out
   if out=$("$PROBE" "$@" 2>&1); then echo "  $out"; else
     echo "  $out"
+    echo "    (again: $PROBE $*)"
     failures=$((failures + 1))
   fi
 }

@@ -30,10 +30,14 @@ source "$here/user.sh"
 source "$here/faults.sh"
 
 pid=""
-trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null' EXIT
-
-started=$SECONDS
-user_session
-fault_runs
-echo "end-to-end: $failures failed, $((SECONDS - started)) s; screenshots, captures and stderr in $E2E_WORK"
-[[ $failures -eq 0 ]]
+main() {
+  trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null' EXIT
+  local started=$SECONDS
+  user_session
+  fault_runs
+  echo "end-to-end: $failures failed, $((SECONDS - started)) s; screenshots, captures, stderr and" \
+    "this report in $E2E_WORK"
+  [[ $failures -eq 0 ]]
+}
+main 2>&1 | tee "$E2E_WORK/report.txt"
+exit "${PIPESTATUS[0]}"

@@ -5,6 +5,8 @@ user_session() {
   echo "== a user's session"
   launch session "$EXE" || return
   expect_window launch "$(state enabled random idle 'disabled on text')"
+  # The disk driver runs a few per cent slow; the engine's clock takes a moment to follow it.
+  sleep 2
 
   click "original chords"
   local m0 t0 m1 t1 m2

@@ -57,6 +57,7 @@ Verdict ChordGrid(const Capture& capture, double from, double to, double framesP
   // late and nothing catches up, so a loaded machine stretches the grid a little.
   const double slot = kSlot * framesPerSecond / Capture::kRate;
   const double mean = (strikes.back().time - strikes.front().time) / double(strikes.size() - 1);
+  const std::string grid = "mean interval " + fixed(mean * 1e3) + " ms of " + fixed(slot * 1e3);
   if (std::abs(mean / slot - 1) > kMeanTolerance) {
     return {false,
             "mean interval " + fixed(mean * 1e3) + " ms, not " + fixed(slot * 1e3) + "; " + heard};
@@ -64,13 +65,14 @@ Verdict ChordGrid(const Capture& capture, double from, double to, double framesP
   for (std::size_t i = 1; i < strikes.size(); ++i) {
     const double interval = strikes[i].time - strikes[i - 1].time;
     if (std::abs(interval / slot - 1) > kIntervalTolerance) {
-      return {false, "interval " + fixed(interval * 1e3) + " ms off the grid; " + heard};
+      return {false,
+              "interval " + fixed(interval * 1e3) + " ms off the grid; " + grid + "; " + heard};
     }
   }
   if (const std::string fault = envelopeFault(strikes); !fault.empty()) {
     return {false, fault + "; " + heard};
   }
-  return {true, heard + "; mean interval " + fixed(mean * 1e3) + " ms of " + fixed(slot * 1e3)};
+  return {true, grid + "; " + heard};
 }
 
 // From 50 ms after stop only release tails: no attack, a level that never rises, and below

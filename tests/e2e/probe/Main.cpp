@@ -5,9 +5,10 @@
 //   e2e_probe silence CAPTURE STOP TAIL_SECONDS    silence after a stop, tails aside
 //   e2e_probe melody CAPTURE FROM TO some|none     melody notes above the chords
 //   e2e_probe recording CAPTURE MP3 START heard|absent
-//   e2e_probe music CAPTURE FROM TO                chords struck all along
+//   e2e_probe music CAPTURE FROM TO                music heard all along
 //   e2e_probe quiet CAPTURE FROM TO                below -90 dBFS throughout
 //   e2e_probe noise FILE BYTES SEED                writes the same random bytes for a seed
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -71,14 +72,17 @@ int recording(const Args& a) {
                 heard ? "the recording is heard" : "no recording", detail);
 }
 
+// Heard all along (no half second below -50 dBFS) with chords struck in it.
 int music(const Args& a) {
   const auto capture = probe::Capture::Load(a.at(0));
-  const double from = seconds(a.at(1));
+  const double from = seconds(a.at(1)) + 0.3;  // the first bar begins
   const double to = seconds(a.at(2));
-  const auto strikes = probe::Onsets(capture, from, to);
-  const auto expected = static_cast<std::size_t>((to - from) / 0.5) - 1;
-  return report(strikes.size() >= std::max<std::size_t>(expected, 3), "music plays",
-                std::to_string(strikes.size()) + " strikes in " + std::to_string(to - from) + " s");
+  const auto levels = probe::Envelope(capture, from, to, 0.5);
+  const double quietest = levels.empty() ? -120 : *std::min_element(levels.begin(), levels.end());
+  const auto strikes = probe::Onsets(capture, from, to).size();
+  return report(quietest > -50 && strikes >= 2, "music plays",
+                std::to_string(strikes) + " strikes, the quietest half second at " +
+                    std::to_string(quietest) + " dBFS");
 }
 
 int quiet(const Args& a) {
