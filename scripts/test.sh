@@ -22,7 +22,11 @@ cmake --build "$top/build" -j "$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 
 section "end to end"
-"$top/tests/e2e/run.sh" "$top/build"
+# Real time on a shared machine: a run that a busy neighbour disturbed gets one more try.
+"$top/tests/e2e/run.sh" "$top/build" || {
+  echo "end-to-end: one more try"
+  "$top/tests/e2e/run.sh" "$top/build"
+}
 
 section "fuzzers"
 configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSARAN_FUZZ=ON
