@@ -10,7 +10,9 @@
 
 namespace bench {
 
-double Median(std::vector<double> values) { return Percentile(std::move(values), 50); }
+double Median(std::vector<double> values) {
+  return Percentile(std::move(values), 50);
+}
 
 double Percentile(std::vector<double> values, double percent) {
   if (values.empty()) return NAN;

@@ -13,7 +13,7 @@ namespace bench {
 
 namespace {
 
-constexpr int kDivision = 1000;     // ticks per quarter note
+constexpr int kDivision = 1000;       // ticks per quarter note
 constexpr int kQuarterMicros = 1000;  // tempo: so one tick is one microsecond
 constexpr int kMidiDrumChannel = 9;
 
@@ -59,8 +59,8 @@ Bytes Track(const std::vector<NoteRecord>& records, int drumChannel, double tail
 
 }  // namespace
 
-bool WriteMidiFile(const std::string& path, const std::vector<NoteRecord>& records,
-                   int drumChannel, double tailMicros) {
+bool WriteMidiFile(const std::string& path, const std::vector<NoteRecord>& records, int drumChannel,
+                   double tailMicros) {
   const Bytes track = Track(records, drumChannel, tailMicros);
   Bytes file{'M', 'T', 'h', 'd'};
   PutBigEndian(file, 6, 4);

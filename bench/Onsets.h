@@ -20,8 +20,9 @@ struct FrameTiming {
 };
 
 // Locates each strike in `pcm` and reports, under `prefix`: how many were found, the error of
-// each strike-to-strike interval (onset interval less send interval) and, with `latency`, the
-// time from each send to its sound.
+// each strike-to-strike interval (onset interval less send interval) and, with `latency` (for
+// an output whose frames and synthesizer steps `timing` knows), the time from each send to its
+// sound and the interval errors that the synthesizer's 64-frame step alone would make.
 void ReportOnsets(const std::string& prefix, const std::vector<float>& pcm,
                   const std::vector<Strike>& strikes, const std::string& soundFont,
                   const FrameTiming& timing, bool latency);

@@ -1,10 +1,6 @@
 #include "OutputCapture.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cmath>
 #include <fstream>
 
@@ -17,11 +13,9 @@ namespace {
 constexpr std::size_t kMaxStamps = 1 << 20;
 }  // namespace
 
-StampedOutput::StampedOutput(platform::audio::AudioEngine& engine, bool paced)
-    : stamps_(kMaxStamps), paced_(paced) {
+StampedOutput::StampedOutput(platform::audio::AudioEngine& engine) : stamps_(kMaxStamps) {
   output_ = std::make_unique<platform::audio::AudioOutput>(
       [this, &engine](float* stereo, int frames) {
-        if (paced_) keepPace(frames);
         const std::size_t k = count_.load(std::memory_order_relaxed);
         if (k < stamps_.size()) {
           stamps_[k] = {platform::Microseconds(), frames};
@@ -30,17 +24,6 @@ StampedOutput::StampedOutput(platform::audio::AudioEngine& engine, bool paced)
         engine.mix(stereo, frames);
       },
       platform::audio::AudioEngine::kBlockFrames);
-}
-
-void StampedOutput::keepPace(int frames) {
-  using namespace std::chrono;
-  if (next_ == 0) {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // wake on time, like a device's interrupt
-    next_ = platform::Microseconds();
-  }
-  std::this_thread::sleep_until(steady_clock::time_point(
-      duration_cast<steady_clock::duration>(duration<double, std::micro>(next_))));
-  next_ += frames * 1e6 / platform::audio::kOutputRate;
 }
 
 std::vector<BlockStamp> StampedOutput::close() {

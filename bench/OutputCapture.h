@@ -18,23 +18,17 @@ struct BlockStamp {
 };
 
 // The engine's output stream, as AudioEngine::start opens it, with every block stamped. With
-// SDL's disk driver the blocks land in a file in the order they were asked for. `paced`: blocks
-// are asked for at the steady pace of a device running at exactly the output rate (for the disk
-// driver with SDL_DISKAUDIODELAY=0: its own pace sleeps whole milliseconds and wanders).
+// SDL's disk driver the blocks land in a file in the order they were asked for.
 class StampedOutput {
  public:
-  StampedOutput(platform::audio::AudioEngine& engine, bool paced);
+  explicit StampedOutput(platform::audio::AudioEngine& engine);
   std::string driver() const { return output_ ? output_->driver() : ""; }
   // Closes the output; the stamps are complete afterwards.
   std::vector<BlockStamp> close();
 
  private:
-  void keepPace(int frames);
-
   std::vector<BlockStamp> stamps_;
   std::atomic<std::size_t> count_{0};
-  bool paced_;
-  double next_ = 0;  // audio thread: when the next block is due
   std::unique_ptr<platform::audio::AudioOutput> output_;
 };
 

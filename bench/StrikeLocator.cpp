@@ -15,7 +15,9 @@ constexpr double kMatch = 0.05;                  // largest relative mismatch of
 // Renders are separated by this much silence, in which the voices and the effects die away.
 constexpr std::int64_t kQuietFrames = 700 * kStep;
 
-std::int64_t RoundUpToStep(std::int64_t frames) { return (frames + kStep - 1) / kStep * kStep; }
+std::int64_t RoundUpToStep(std::int64_t frames) {
+  return (frames + kStep - 1) / kStep * kStep;
+}
 }  // namespace
 
 std::string DefaultSoundFont() {
@@ -49,7 +51,8 @@ ModelSynth::~ModelSynth() {
 }
 
 void ModelSynth::write(float* left, float* right, std::int64_t frames) {
-  if (frames > 0) fluid_synth_write_float(synth_, static_cast<int>(frames), left, 0, 1, right, 0, 1);
+  if (frames > 0)
+    fluid_synth_write_float(synth_, static_cast<int>(frames), left, 0, 1, right, 0, 1);
 }
 
 std::vector<float> ModelSynth::render(const std::vector<TimedNote>& notes, std::int64_t frames) {
@@ -175,7 +178,8 @@ void StrikeLocator::commit(const Strike* previous, const Strike& strike, const H
     }
   }
   previousOns_.clear();
-  for (auto it = found.begin() + static_cast<std::ptrdiff_t>(previousEvents); it != found.end(); ++it) {
+  for (auto it = found.begin() + static_cast<std::ptrdiff_t>(previousEvents); it != found.end();
+       ++it) {
     previousOns_.push_back(it->frame);
   }
 }

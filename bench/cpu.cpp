@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   bench::Report(name + "_cpu_seconds", seconds(usage.ru_utime) + seconds(usage.ru_stime));
   bench::Report(name + "_wall_seconds", wall);

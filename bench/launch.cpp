@@ -97,19 +97,31 @@ void PressStart(xcb_window_t window, int menuBarHeight) {
   waitpid(pid, &status, 0);
 }
 
+// SIGTERM would only reach SDL's handler, which queues a quit event that nobody reads.
+rusage End(pid_t program) {
+  kill(program, SIGKILL);
+  int status = 0;
+  rusage usage{};
+  wait4(program, &status, 0, &usage);
+  return usage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  pid_t program = 0;
   try {
     double playSeconds = 0;
     int first = 1;
     for (; first < argc && std::string(argv[first]) != "--"; ++first) {
-      if (std::string(argv[first]) == "--play" && first + 1 < argc) playSeconds = std::atof(argv[++first]);
+      if (std::string(argv[first]) == "--play" && first + 1 < argc) {
+        playSeconds = std::atof(argv[++first]);
+      }
     }
     if (first + 1 >= argc) throw std::runtime_error("usage: bench_launch [--play S] -- PROGRAM");
     MapWatcher watcher;
     const auto started = Clock::now();
-    const pid_t program = Spawn({argv + first + 1, argv + argc});
+    program = Spawn({argv + first + 1, argv + argc});
     const xcb_window_t window = watcher.nextMapped(std::chrono::seconds(20));
     const auto shown = Clock::now();
     if (window == 0) throw std::runtime_error("no window was mapped");
@@ -120,13 +132,11 @@ int main(int argc, char** argv) {
       PressStart(window, watcher.height(window) - kContentHeight);
       std::this_thread::sleep_for(std::chrono::duration<double>(playSeconds));
     }
-    kill(program, SIGKILL);  // SIGTERM would reach SDL's handler, which only queues a quit event
-    int status = 0;
-    rusage usage{};
-    wait4(program, &status, 0, &usage);
+    const rusage usage = End(program);
     if (playSeconds > 0) bench::Report("peak_memory_mb", usage.ru_maxrss / 1024.0);
     return 0;
   } catch (const std::exception& e) {
+    if (program > 0) End(program);
     std::fprintf(stderr, "bench_launch: %s\n", e.what());
     return 2;
   }

@@ -2,12 +2,13 @@
 // player rendered from it, and reports the error of each strike-to-strike interval.
 //   bench_onsets --pcm FILE --midi FILE [--soundfont FILE]
 // The output: raw interleaved float stereo at 44100 Hz, starting when the file's playing starts.
+#include "Onsets.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "MidiFile.h"
-#include "Onsets.h"
 #include "OutputCapture.h"
 
 int main(int argc, char** argv) {

@@ -4,14 +4,14 @@
 //   bench_play [--null] [--bars N] [--sections chords,melody,drums] [--pcm FILE]
 //              [--midi PREFIX] [--soundfont FILE] [--which-soundfont]
 // --null: no synthesizer or output at all, only the program. --pcm: captures the output with SDL's
-// disk driver, paced like a device, and locates the chord strikes in it. --midi: writes each
+// disk driver and locates the chord strikes in it. --midi: writes each
 // section's notes to PREFIX-<section>.mid for the command-line peer.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +67,46 @@ void ObserveWait(double due, double reading) {
   std::lock_guard lock(overrunMutex);
   overruns.push_back(reading - due);
 }
+
+// Beside the program, a plain thread sleeps on a condition variable until moments 125 ms apart,
+// as a wait without the scheduler's last short sleep and poll would: how late the system wakes
+// it, now, on this machine.
+class PlainSleeper {
+ public:
+  PlainSleeper() : thread_([this] { run(); }) {}
+  ~PlainSleeper() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  PlainSleeper(const PlainSleeper&) = delete;
+  PlainSleeper& operator=(const PlainSleeper&) = delete;
+
+  std::vector<double> latenessMs() {
+    std::lock_guard lock(mutex_);
+    return lateness_;
+  }
+
+ private:
+  void run() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    for (auto due = Clock::now() + kStep; !stop_; due += kStep) {
+      if (wake_.wait_until(lock, due, [this] { return stop_; })) break;
+      lateness_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+    }
+  }
+
+  static constexpr std::chrono::milliseconds kStep{125};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::vector<double> lateness_;
+  std::thread thread_;
+};
 
 struct SectionResult {
   std::string name;
@@ -177,7 +217,6 @@ int Run(const Options& o) {
   if (!o.pcm.empty()) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", o.pcm.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
   }
   auto& scheduler = platform::Scheduler::instance();
   scheduler.adoptMainThread();
@@ -188,7 +227,7 @@ int Run(const Options& o) {
   if (!o.null) {
     engine = std::make_unique<platform::audio::AudioEngine>(o.soundFont);
     if (!engine->loadSoundFont()) return 1;
-    output = std::make_unique<bench::StampedOutput>(*engine, !o.pcm.empty());
+    output = std::make_unique<bench::StampedOutput>(*engine);
     std::fprintf(stderr, "bench_play: output driver %s, SoundFont %s\n", output->driver().c_str(),
                  o.soundFont.c_str());
   }
@@ -198,20 +237,21 @@ int Run(const Options& o) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the output settles
 
   std::vector<SectionResult> results;
-  std::vector<double> allOverruns;
-  for (const std::string& name : o.sections) {
-    const Arrangement arrangement = ArrangementOf(name);
-    results.push_back(PlaySection(players, name, arrangement, o.bars));
-    ReportSection(results.back(), o.bars * (arrangement == Arrangement::Chords ? 8 : 32));
-    for (double overrun : results.back().overruns) allOverruns.push_back(overrun / 1000);
-  }
-  if (getenv("BENCH_DEBUG")) {
-    FILE* f = fopen("/tmp/overruns.txt", "w");
-    for (double v : allOverruns) fprintf(f, "%.4f\n", v);
-    fclose(f);
+  std::vector<double> allOverruns, plainLateness;
+  {
+    PlainSleeper plain;
+    for (const std::string& name : o.sections) {
+      const Arrangement arrangement = ArrangementOf(name);
+      results.push_back(PlaySection(players, name, arrangement, o.bars));
+      ReportSection(results.back(), o.bars * (arrangement == Arrangement::Chords ? 8 : 32));
+      for (double overrun : results.back().overruns) allOverruns.push_back(overrun / 1000);
+    }
+    plainLateness = plain.latenessMs();
   }
   bench::Report("all_overrun_median_ms", bench::Median(allOverruns));
   bench::Report("all_overrun_p99_ms", bench::Percentile(allOverruns, 99));
+  bench::Report("plain_sleep_late_median_ms", bench::Median(plainLateness));
+  bench::Report("plain_sleep_late_p99_ms", bench::Percentile(plainLateness, 99));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // release tails reach the output
   platform::SetNoteSink(nullptr);
   scheduler.setWaitProbe(nullptr);
@@ -223,6 +263,7 @@ int Run(const Options& o) {
     if (!o.midi.empty()) {
       WriteMidi(o.midi + "-" + s.name + ".mid", records, section, players.NotePlayer3()->channel());
     }
+    bench::Report(s.name + "_music_seconds", (s.to - s.from) / 1e6);
     if (s.name == "chords" && !o.pcm.empty()) {
       const bench::OutputClock clock = bench::FitOutputClock(stamps);
       bench::Report("output_pace_ratio", 1e6 / platform::audio::kOutputRate / clock.microsPerFrame);

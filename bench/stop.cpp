@@ -4,7 +4,6 @@
 //   bench_stop [--cycles N]
 #include <QTest>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
   platform::runtime::Initialize(argc, argv);
   platform::audio::AudioEngine engine;
   if (!engine.loadSoundFont()) return 1;
-  bench::StampedOutput output(engine, false);
+  bench::StampedOutput output(engine);
   bench::RecordingSink sink(&engine);
   platform::SetNoteSink(&sink);
 
