@@ -91,23 +91,10 @@ ControlState ModesTest::controls() {
 }
 
 std::vector<std::string> ModesTest::runningThreads() {
-  const std::vector<std::pair<std::string, std::shared_ptr<platform::Thread>>> all = {
-      {"OriginalChordsThread", w().OriginalChordsThread()},
-      {"OriginalChordsMelodyThread", w().OriginalChordsMelodyThread()},
-      {"OriginalChordsMelodyDrumThread", w().OriginalChordsMelodyDrumThread()},
-      {"OneShotChordsThread", w().OneShotChordsThread()},
-      {"OneShotChordsMelodyThread", w().OneShotChordsMelodyThread()},
-      {"OneShotChordsMelodyDrumThread", w().OneShotChordsMelodyDrumThread()},
-      {"RandomChordsThread", w().RandomChordsThread()},
-      {"RandomChordsMelodyThread", w().RandomChordsMelodyThread()},
-      {"RandomChordMelodyDrumThread", w().RandomChordMelodyDrumThread()},
-      {"AllRandomThread", w().AllRandomThread()},
-      {"BuildLoopThread", w().BuildLoopThread()},
-      {"BuildLoopRandomThread", w().BuildLoopRandomThread()},
-      {"AllRandomThreadOrv", w().AllRandomThreadOrv()}};
   std::vector<std::string> running;
-  for (const auto& [name, thread] : all) {
-    if (thread->isRunning()) running.push_back(name);
+  for (const std::string& name : w().controlNames()) {
+    auto thread = std::dynamic_pointer_cast<platform::Thread>(w().ControlByName(name));
+    if (thread && thread->isRunning()) running.push_back(name);
   }
   return running;
 }
