@@ -47,9 +47,9 @@ class AudioEngine : public NoteSink {
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
-  // About 5 ms. SDL's dummy and disk drivers sleep whole milliseconds per block (5 ms here), so
-  // this size keeps them close to real time.
-  static constexpr int kBlockFrames = 221;
+  // About 5 ms. SDL's dummy and disk drivers sleep whole milliseconds per block, 4 ms here, and
+  // the output waits out the rest of each block (see BlockPacer).
+  static constexpr int kBlockFrames = 220;
   // One block, and a margin for a block asked for early: a note sent just after a block was asked
   // for still belongs to a later one.
   static constexpr double kLatencyMicros = kBlockFrames * 1e6 / kOutputRate + 2000;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioFormat.h"
+#include "platform/audio/BlockPacer.h"
 
 namespace platform::audio {
 
@@ -123,12 +124,16 @@ bool AudioOutput::openSdl(bool dummy, std::string& error) {
   wanted.userdata = this;
   auto sdl = std::make_unique<SdlAudio>();
   if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read by the initialisation just done
+  const char* name = SDL_GetCurrentAudioDriver();
+  const std::string driver = name ? name : "";
+  // Set before the audio thread starts, which alone reads it.
+  pacer_ =
+      driver == "dummy" || driver == "disk" ? std::make_unique<BlockPacer>(kOutputRate) : nullptr;
   if (!sdl->open(wanted)) {
     if (error.empty()) error = SDL_GetError();
     return false;
   }
-  const char* name = SDL_GetCurrentAudioDriver();
-  driver_ = name ? name : "";
+  driver_ = driver;
   sdl_ = std::move(sdl);
   return true;
 }
@@ -136,7 +141,16 @@ bool AudioOutput::openSdl(bool dummy, std::string& error) {
 void AudioOutput::callback(void* self, std::uint8_t* stream, int length) {
   auto* output = static_cast<AudioOutput*>(self);
   const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
+  if (output->pacer_) output->keepPace(frames);
   output->render_(reinterpret_cast<float*>(stream), frames);
+}
+
+// On the real clock, whatever clock the platform uses: the pace is that of a device.
+void AudioOutput::keepPace(int frames) {
+  using namespace std::chrono;
+  const double now = duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+  const double wait = pacer_->waitBefore(now, frames);
+  if (wait > 0) std::this_thread::sleep_for(duration<double, std::micro>(wait));
 }
 
 }  // namespace platform::audio

@@ -109,10 +109,11 @@ void Scheduler::yield(std::optional<double> due) {
   if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
   if (due && waitProbe_.load(std::memory_order_relaxed)) p->probedDue = *due;
   const bool timed = due && p != &main_;
-  if (timed && simulated_ && *due > simNow_.load()) {
+  const double left = timed ? *due - clock() : 0;
+  if (timed && simulated_ && left > 0) {
     sleep(lock, *p, *due, 0);
-  } else if (timed && !simulated_ && *due - realMicros() > kPollMicros) {
-    sleep(lock, *p, *due, *due - realMicros() > kNapMicros ? kNapMicros : kPollMicros);
+  } else if (timed && !simulated_ && left > kPollMicros) {
+    sleep(lock, *p, *due, left > kNapMicros ? kNapMicros : kPollMicros);
   } else {
     passOn(lock, *p);
   }

@@ -41,8 +41,8 @@ class EngineTimingTest : public testing::Test {
   // `frames` are out, and makes each send at its own moment on the simulated clock.
   static Stereo perform(AudioEngine& engine, std::vector<Send> sends, std::int64_t frames,
                         std::function<double(int)> jitter = {}) {
-    const auto blocks = static_cast<int>((frames + AudioEngine::kBlockFrames - 1) /
-                                         AudioEngine::kBlockFrames);
+    const auto blocks =
+        static_cast<int>((frames + AudioEngine::kBlockFrames - 1) / AudioEngine::kBlockFrames);
     auto& scheduler = platform::Scheduler::instance();
     scheduler.useSimulatedClock(0);
     std::sort(sends.begin(), sends.end(), [](auto& a, auto& b) { return a.micros < b.micros; });
@@ -82,7 +82,7 @@ TEST_P(EngineOnsetTest, NoteSoundsAtItsOwnFrame) {
   EXPECT_LE(onset, frame + kAttack) << "block offset " << offset;
 }
 
-INSTANTIATE_TEST_SUITE_P(AcrossBlocks, EngineOnsetTest, testing::Values(7744, 3200, 4416, 9280));
+INSTANTIATE_TEST_SUITE_P(AcrossBlocks, EngineOnsetTest, testing::Values(3520, 3200, 1536, 9280));
 
 // Off the grid, the synthesizer starts the note at its next 64-frame step.
 TEST_F(EngineTimingTest, NoteOffTheGridSoundsWithinOneSynthStep) {
@@ -93,14 +93,14 @@ TEST_F(EngineTimingTest, NoteOffTheGridSoundsWithinOneSynthStep) {
 }
 
 // When the output asks for blocks early or late, notes stay where the clock puts them: frame
-// 8448 lies in a block that is asked for 3 ms (some 130 frames) late.
+// 8384 lies in a block that is asked for 3 ms (some 130 frames) late.
 TEST_F(EngineTimingTest, CallbackJitterDoesNotMoveNotes) {
   const auto jitter = [](int k) { return k == 0 ? 0.0 : ((k * 7919) % 7 - 3) * 1000.0; };
-  ASSERT_EQ(jitter(8448 / AudioEngine::kBlockFrames), 3000.0);
-  const auto out = perform(engine_, kickAt(8448), 15000, jitter);
+  ASSERT_EQ(jitter(8384 / AudioEngine::kBlockFrames), 3000.0);
+  const auto out = perform(engine_, kickAt(8384), 15000, jitter);
   const auto onset = firstSounding(out);
-  EXPECT_GE(onset, 8448 - kAttack);
-  EXPECT_LE(onset, 8448 + 64 + kAttack);
+  EXPECT_GE(onset, 8384 - kAttack);
+  EXPECT_LE(onset, 8384 + 64 + kAttack);
 }
 
 TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {

@@ -1,9 +1,9 @@
-#include "platform/audio/SampleClock.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+#include "platform/audio/SampleClock.h"
 
 using platform::audio::SampleClock;
 
@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kRate = 44100;
 constexpr double kLatency = 7000;
-constexpr int kBlock = 221;
+constexpr int kBlock = 220;
 
 // Blocks of an output asked for at asked(k); returns the largest distance, over the blocks from
 // `from` on, between where a moment is placed and the frame the output hands out at that moment
