@@ -1,4 +1,5 @@
 #include "ModesFixture.h"
+#include "platform/threads/Scheduler.h"
 
 // The "random" mode on "text": it plays while the recording plays and ends itself at the first
 // bar boundary after the recording has stopped, then its update gives the mode buttons back.
@@ -40,8 +41,12 @@ TEST_F(TextVariant, TheRecordingEndingMidBarLetsThatBarFinishThenResets) {
 }
 
 TEST_F(TextVariant, ARecordingNotPlayingAtTheFirstTestPlaysNoBar) {
-  pressStart();
-  endRecording();
+  {
+    // Within one main-thread turn, so the started thread's first test sees the recording ended.
+    platform::MainHandlerScope turn;
+    pressStart();
+    endRecording();
+  }
   runUntil(Bar);
   EXPECT_FALSE(textThreadRuns());
   EXPECT_TRUE(barsHeard(trace()).empty());
