@@ -31,6 +31,25 @@ launch() {
   SDL_AUDIODRIVER=${SDL_AUDIODRIVER_FOR_RUN:-disk} SDL_DISKAUDIOFILE=$capture \
     "$@" 2>"$E2E_WORK/$run.err" &
   pid=$!
+  await_window
+}
+
+# launch_heard NAME COMMAND...: the same through the sound server of servers.sh, whose null sink
+# is captured to NAME.raw from before the program starts.
+launch_heard() {
+  run=$1
+  shift
+  capture=$E2E_WORK/$run.raw
+  capture_start "$capture" || {
+    fail "$run: no capture"
+    return 1
+  }
+  "$@" 2>"$E2E_WORK/$run.err" &
+  pid=$!
+  await_window
+}
+
+await_window() {
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tessaran 18$' | head -1)
   if [[ -z "$wid" ]]; then
     fail "$run: no window within 10 s"
@@ -121,4 +140,18 @@ state() {
   else
     echo "modes 12 $modes; selected $selected; start enabled; stop disabled; wheel hidden; selector $selector"
   fi
+}
+
+# choose MODE: the radio button captioned MODE; "random" is random on "play" and "text" random on
+# "text" (choosing "random" again, after another mode, is what enables the selector).
+choose() {
+  case $1 in
+    random | text)
+      click "original chords"
+      click random
+      click "$([[ $1 == random ]] && echo play || echo text)"
+      ;;
+    *) click "$1" ;;
+  esac
+  sleep 0.3
 }

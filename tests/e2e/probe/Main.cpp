@@ -8,7 +8,12 @@
 //   e2e_probe music CAPTURE FROM TO                music heard all along
 //   e2e_probe quiet CAPTURE FROM TO                below -90 dBFS throughout
 //   e2e_probe noise FILE BYTES SEED                writes the same random bytes for a seed
+//   e2e_probe gaps CAPTURE FROM TO                 no run of exact silence while music plays
+//   e2e_probe tempo CAPTURE FROM TO                strike-to-strike intervals and bar length
+//   e2e_probe cpu PID SECONDS                      the process's CPU over the next SECONDS
+//   e2e_probe memory PID                           the process's peak resident memory
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -16,10 +21,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioChecks.h"
+#include "Process.h"
 #include "Screen.h"
+#include "Timing.h"
 
 namespace {
 
@@ -27,6 +35,12 @@ using Args = std::vector<std::string>;
 
 double seconds(const std::string& frame) {
   return std::stod(frame) / probe::Capture::kRate;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
 }
 
 int report(bool ok, const std::string& what, const std::string& detail) {
@@ -98,12 +112,56 @@ int noise(const Args& a) {
   return out ? 0 : 2;
 }
 
+int gaps(const Args& a) {
+  const auto capture = probe::Capture::Load(a.at(0));
+  const auto g =
+      probe::FindGaps(probe::SilentFrames(a.at(0)), capture, seconds(a.at(1)), seconds(a.at(2)));
+  if (g.firstSound < 0) return report(false, "no gap while music plays", "no sound at all");
+  return report(g.count == 0, "no gap while music plays",
+                std::to_string(g.count) + " gaps of exact silence, longest " +
+                    fixed(g.longestMs, 2) + " ms, " + std::to_string(g.cuttingSound) +
+                    " cutting off sound; music from " + fixed(g.firstSound, 3) + " s to " +
+                    fixed(g.lastSound, 3) + " s");
+}
+
+int tempo(const Args& a) {
+  const auto t =
+      probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
+  std::printf(
+      "%d strikes, %zu intervals: median %s ms, mean %s ms, largest deviation from 500 ms "
+      "%s ms, SD %s ms; mean bar %s s\n",
+      t.strikes, t.intervalsMs.size(), fixed(t.medianMs, 3).c_str(), fixed(t.meanMs, 3).c_str(),
+      fixed(t.largestDeviationMs, 3).c_str(), fixed(t.sdMs, 3).c_str(),
+      fixed(t.meanBarS, 5).c_str());
+  return t.intervalsMs.empty() ? 1 : 0;
+}
+
+int cpu(const Args& a) {
+  const auto pid = static_cast<pid_t>(std::stol(a.at(0)));
+  const double span = std::stod(a.at(1));
+  const double before = probe::CpuSeconds(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(span));
+  const double used = probe::CpuSeconds(pid) - before;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  std::printf("%s %% of a core over %s s\n", fixed(100 * used / elapsed.count(), 2).c_str(),
+              fixed(elapsed.count(), 1).c_str());
+  return 0;
+}
+
+int memory(const Args& a) {
+  std::printf("%s MB (VmHWM)\n",
+              fixed(probe::PeakMemoryMb(static_cast<pid_t>(std::stol(a.at(0)))), 1).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::map<std::string, std::function<int(const Args&)>> commands = {
       {"window", window},       {"chords", chords}, {"silence", silence}, {"melody", melody},
-      {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise}};
+      {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise},
+      {"gaps", gaps},           {"tempo", tempo},   {"cpu", cpu},         {"memory", memory}};
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {
     std::fprintf(stderr, "usage: see the head of tests/e2e/probe/Main.cpp\n");
