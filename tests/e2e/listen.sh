@@ -3,7 +3,8 @@
 # under Xvfb, chooses a mode, presses start, captures SECONDS of the server's null sink, presses
 # stop, captures 2 s more, measures the idle window for 10 s and quits with Ctrl+Q. Prints one
 # line per figure: gaps of exact silence while music plays, the strike-to-strike intervals and bar
-# length as heard (modes that strike chords), CPU while playing and idle, peak memory, stderr.
+# length as heard ("original chords", to the frame), CPU while playing and idle, peak memory and
+# the program's stderr.
 #   tests/e2e/listen.sh BINARY SERVER MODE SECONDS
 #     BINARY   the program, e.g. build/bin/tessaran-18 (e2e_probe is taken from the same build)
 #     SERVER   pulseaudio | pipewire | disk (SDL's disk driver: exact frames, approximate pace)
@@ -15,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [[ $# -ne 4 ]]; then
-  sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,15s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -83,7 +84,7 @@ main() {
   pid=""
   echo "$SERVER, \"$MODE\", $SECONDS_PLAYED s; capture $capture"
   figure "gaps" gaps "$capture" "$m0" "$m1"
-  if [[ $MODE == *chords ]]; then
+  if [[ $MODE == "original chords" ]]; then
     figure "strikes as heard" tempo "$capture" "$m0" "$m1"
   fi
   echo "CPU while playing      $playing"
@@ -92,5 +93,6 @@ main() {
   echo "quit                   $(sed 's/^ *//' "$E2E_WORK/quit.txt")"
   echo "stderr                 $(grep -c '' "$E2E_WORK/listen.err") lines:"
   sed 's/^/  /' "$E2E_WORK/listen.err"
+  echo "(again: $PROBE gaps|tempo $capture $m0 $m1)"
 }
 main

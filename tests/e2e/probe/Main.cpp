@@ -124,15 +124,31 @@ int gaps(const Args& a) {
                     fixed(g.lastSound, 3) + " s");
 }
 
+// The intervals' differences from 22050 frames, commonest first: "-34 x27, +30 x31".
+std::string pattern(const std::vector<std::int64_t>& frames) {
+  std::map<std::int64_t, int> counts;
+  for (std::int64_t f : frames) ++counts[f - 22050];
+  std::vector<std::pair<std::int64_t, int>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string text;
+  for (const auto& [off, count] : sorted) {
+    text += (text.empty() ? "" : ", ") + std::string(off >= 0 ? "+" : "") + std::to_string(off) +
+            " x" + std::to_string(count);
+  }
+  return text;
+}
+
 int tempo(const Args& a) {
   const auto t =
       probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
   std::printf(
-      "%d strikes, %zu intervals: median %s ms, mean %s ms, largest deviation from 500 ms "
-      "%s ms, SD %s ms; mean bar %s s\n",
-      t.strikes, t.intervalsMs.size(), fixed(t.medianMs, 3).c_str(), fixed(t.meanMs, 3).c_str(),
-      fixed(t.largestDeviationMs, 3).c_str(), fixed(t.sdMs, 3).c_str(),
-      fixed(t.meanBarS, 5).c_str());
+      "%d strikes located (%d not), %zu intervals: median %s ms, mean %s ms, largest deviation "
+      "from 500 ms %s ms, SD %s ms; mean bar %s s; frames off 22050: %s; worst residual %s\n",
+      t.strikes, t.missed, t.intervalsMs.size(), fixed(t.medianMs, 3).c_str(),
+      fixed(t.meanMs, 3).c_str(), fixed(t.largestDeviationMs, 3).c_str(), fixed(t.sdMs, 3).c_str(),
+      fixed(t.meanBarS, 5).c_str(), pattern(t.intervalFrames).c_str(),
+      fixed(t.worstResidual, 4).c_str());
   return t.intervalsMs.empty() ? 1 : 0;
 }
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
+
+#include "Strikes.h"
 
 namespace probe {
 
@@ -62,14 +65,22 @@ Gaps FindGaps(const std::vector<bool>& silent, const Capture& capture, double fr
 }
 
 Tempo MeasureTempo(const Capture& capture, double from, double to) {
-  const std::vector<Onset> onsets = Onsets(capture, from, to);
+  const std::vector<LocatedStrike> strikes = LocateOriginalChords(capture, from, to);
   Tempo tempo;
-  tempo.strikes = static_cast<int>(onsets.size());
-  if (onsets.size() < 2) return tempo;
-  for (std::size_t i = 1; i < onsets.size(); ++i) {
-    const double ms = (onsets[i].time - onsets[i - 1].time) * 1e3;
-    if (std::abs(ms - kSlotMs) < 100) tempo.intervalsMs.push_back(ms);
+  std::optional<std::pair<std::size_t, std::int64_t>> first, last;
+  for (std::size_t i = 0; i < strikes.size(); ++i) {
+    if (!strikes[i].matched) continue;
+    tempo.worstResidual = std::max(tempo.worstResidual, strikes[i].residual);
+    ++tempo.strikes;
+    if (!first) first = {i, strikes[i].frame};
+    last = {i, strikes[i].frame};
+    if (i > 0 && strikes[i - 1].matched) {
+      const std::int64_t frames = strikes[i].frame - strikes[i - 1].frame;
+      tempo.intervalFrames.push_back(frames);
+      tempo.intervalsMs.push_back(static_cast<double>(frames) * 1e3 / Capture::kRate);
+    }
   }
+  tempo.missed = static_cast<int>(strikes.size()) - tempo.strikes;
   const auto& v = tempo.intervalsMs;
   if (v.empty()) return tempo;
   tempo.medianMs = median(v);
@@ -80,8 +91,9 @@ Tempo MeasureTempo(const Capture& capture, double from, double to) {
     tempo.largestDeviationMs = std::max(tempo.largestDeviationMs, std::abs(ms - kSlotMs));
   }
   tempo.sdMs = std::sqrt(squares / static_cast<double>(v.size()));
-  const double span = onsets.back().time - onsets.front().time;
-  tempo.meanBarS = span / static_cast<double>(onsets.size() - 1) * kStrikesPerBar;
+  const double frames = static_cast<double>(last->second - first->second);
+  tempo.meanBarS =
+      frames / static_cast<double>(last->first - first->first) * kStrikesPerBar / Capture::kRate;
   return tempo;
 }
 

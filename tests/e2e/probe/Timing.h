@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,15 +25,18 @@ struct Gaps {
 };
 Gaps FindGaps(const std::vector<bool>& silent, const Capture& capture, double from, double to);
 
-// Strike-to-strike intervals as heard over [from, to): the strikes on the 500 ms grid.
+// Strike-to-strike intervals of "original chords" as heard over [from, to), to the frame.
 struct Tempo {
-  int strikes = 0;
-  std::vector<double> intervalsMs;  // between neighbouring strikes 400-600 ms apart
+  int strikes = 0;  // located
+  int missed = 0;   // where the rebuilt sound did not match
+  double worstResidual = 0;  // of those located
+  std::vector<std::int64_t> intervalFrames;  // between neighbouring located strikes
+  std::vector<double> intervalsMs;
   double medianMs = 0;
   double meanMs = 0;
   double largestDeviationMs = 0;  // from 500 ms
   double sdMs = 0;                // about their mean
-  double meanBarS = 0;            // 8 strikes a bar, first to last strike
+  double meanBarS = 0;            // 8 strikes a bar, from the first to the last located strike
 };
 Tempo MeasureTempo(const Capture& capture, double from, double to);
 
