@@ -15,15 +15,14 @@ constexpr std::size_t kMaxStamps = 1 << 20;
 
 StampedOutput::StampedOutput(platform::audio::AudioEngine& engine) : stamps_(kMaxStamps) {
   output_ = std::make_unique<platform::audio::AudioOutput>(
-      [this, &engine](float* stereo, int frames) {
+      [this, &engine](float* stereo, int frames, const platform::audio::BlockTiming& timing) {
         const std::size_t k = count_.load(std::memory_order_relaxed);
         if (k < stamps_.size()) {
           stamps_[k] = {platform::Microseconds(), frames};
           count_.store(k + 1, std::memory_order_release);
         }
-        engine.mix(stereo, frames);
-      },
-      platform::audio::AudioEngine::kBlockFrames);
+        engine.mix(stereo, frames, timing);
+      });
 }
 
 std::vector<BlockStamp> StampedOutput::close() {

@@ -90,7 +90,7 @@ void WindowSoak::SetUp() {
   window_->Constructor();
   const auto frames = static_cast<std::size_t>(RecordingSeconds * platform::audio::kOutputRate);
   recording_ =
-      std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<float>(frames)});
+      std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<std::int16_t>(frames)});
   modes::_x_tessaran_18_with_text::InstallForTesting(recording_);
 }
 

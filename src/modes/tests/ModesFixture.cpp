@@ -20,7 +20,8 @@ void ModesTest::SetUp() {
     barDraws_.pop_front();
     return value;
   });
-  recording_ = std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<float>(64)});
+  recording_ =
+      std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<std::int16_t>(64)});
   _x_tessaran_18_with_text::InstallForTesting(recording_);
 }
 

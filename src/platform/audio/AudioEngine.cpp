@@ -1,11 +1,21 @@
 #include "platform/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/Sound.h"
 #include "platform/threads/Scheduler.h"
 
 namespace platform::audio {
+
+namespace {
+// Below a 16-bit output's least step: what the reverb's tail leaves is not heard.
+constexpr float kInaudible = 1.0f / 32768;
+// The output falls idle once it has been this quiet for this long, with no voice left.
+constexpr std::int64_t kQuietFrames = kOutputRate / 10;
+// The synthesizer starts notes at steps of this many frames that it counts itself.
+constexpr std::int64_t kSynthStep = 64;
+}  // namespace
 
 AudioEngine::AudioEngine(std::optional<std::string> soundFont) : synth_(std::move(soundFont)) {
   due_.reserve(NoteQueue::kReserve);
@@ -18,8 +28,10 @@ AudioEngine::~AudioEngine() {
 void AudioEngine::start() {
   if (output_) return;
   if (!loader_.joinable() && !synth_.ready()) loader_ = std::thread([this] { loadSoundFont(); });
-  output_ = std::make_unique<AudioOutput>(
-      [this](float* stereo, int frames) { mix(stereo, frames); }, kBlockFrames);
+  output_ =
+      std::make_unique<AudioOutput>([this](float* stereo, int frames, const BlockTiming& timing) {
+        mix(stereo, frames, timing);
+      });
 }
 
 void AudioEngine::stop() {
@@ -40,12 +52,50 @@ void AudioEngine::playNote(int channel, std::int64_t note, std::int64_t velocity
 }
 
 void AudioEngine::mix(float* stereo, int frames) {
-  clock_.beginBlock(Microseconds());
+  BlockTiming timing;
+  timing.heardMicros = Microseconds();
+  timing.latencyMicros = kPacedLatencyMicros;
+  mix(stereo, frames, timing);
+}
+
+void AudioEngine::mix(float* stereo, int frames, const BlockTiming& timing) {
+  clock_.beginBlock(timing);
   queue_.takeInto(due_);
+  if (idle_ && due_.empty() && !AnySoundPlaying()) {
+    std::fill(stereo, stereo + frames * kOutputChannels, 0.0f);
+    clock_.advance(frames);
+    return;
+  }
+  if (idle_) wake();
   for (int done = 0; done < frames; done += kChunkFrames) {
     renderChunk(stereo + done * kOutputChannels, std::min(kChunkFrames, frames - done));
   }
   MixSounds(stereo, frames);
+  idle_ = fallsIdle(stereo, frames);
+  if (idle_) idleSince_ = clock_.position();
+}
+
+// The synthesizer did not run while idle: it first renders (and drops) the frames that put its
+// step grid back where the output's frames have it, so notes keep their places on it.
+void AudioEngine::wake() {
+  idle_ = false;
+  quietFrames_ = 0;
+  const auto skip = ((clock_.position() - idleSince_) % kSynthStep + kSynthStep) % kSynthStep;
+  synth_.render(left_.data(), right_.data(), static_cast<int>(skip));
+}
+
+bool AudioEngine::fallsIdle(const float* stereo, int frames) {
+  if (!due_.empty() || synth_.activeVoices() > 0 || AnySoundPlaying()) {
+    quietFrames_ = 0;
+    return false;
+  }
+  const auto loud = [](float sample) { return std::abs(sample) >= kInaudible; };
+  if (std::any_of(stereo, stereo + frames * kOutputChannels, loud)) {
+    quietFrames_ = 0;
+    return false;
+  }
+  quietFrames_ += frames;
+  return quietFrames_ >= kQuietFrames;
 }
 
 // Renders up to each due event's frame, applies it there, and renders on.

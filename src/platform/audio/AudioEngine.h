@@ -17,9 +17,11 @@
 namespace platform::audio {
 
 // The program's sound: the note players' synthesizer and every playing Sound, mixed into one
-// output stream. Each note message is stamped with the platform clock when it is sent and is
-// applied kLatencyMicros later, at its own frame inside the block; the synthesizer starts a note
-// at its next 64-frame step, so a note sounds up to 63 frames (1.4 ms) after that.
+// output stream. Each note message is stamped with the platform clock when it is sent and sounds
+// one constant latency later (the output's), at its own frame inside the block; the synthesizer
+// starts a note at its next 64-frame step, so a note sounds up to 63 frames (1.4 ms) after that.
+// While nothing sounds (no voice, no recording, the reverb's tail died away) neither the
+// synthesizer nor the mixer runs: the output gets silence.
 class AudioEngine : public NoteSink {
  public:
   // soundFont: as for Synth; by default the system's General MIDI font.
@@ -40,31 +42,38 @@ class AudioEngine : public NoteSink {
   void playNote(int channel, std::int64_t note, std::int64_t velocity) override;
 
   // The audio thread, or a test without a device: fills one block of interleaved stereo with
-  // the synthesizer and every playing Sound.
+  // the synthesizer and every playing Sound. `timing`: what the output says of the block.
+  void mix(float* stereo, int frames, const BlockTiming& timing);
+  // The same for an output that only says when it asks for the block: now.
   void mix(float* stereo, int frames);
+  // The audio thread: whether the last block was silence that nothing rendered.
+  bool idle() const { return idle_; }
   // Loads the SoundFont on the calling thread (tests, and the background load).
   bool loadSoundFont() { return synth_.loadSoundFont(); }
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
-  // About 5 ms. SDL's dummy and disk drivers sleep whole milliseconds per block, 4 ms here, and
-  // the output waits out the rest of each block (see BlockPacer).
-  static constexpr int kBlockFrames = 220;
-  // One block, and a margin for a block asked for early: a note sent just after a block was asked
-  // for still belongs to a later one.
-  static constexpr double kLatencyMicros = kBlockFrames * 1e6 / kOutputRate + 2000;
+  // The block and note latency of an output that only says when it asks for a block.
+  static constexpr int kBlockFrames = kPacedBlockFrames;
+  static constexpr double kLatencyMicros = kPacedLatencyMicros;
 
  private:
   static constexpr int kChunkFrames = 1024;
 
   void renderChunk(float* stereo, int frames);
+  void renderSynth(float* left, float* right, int frames);
   void apply(const NoteEvent& event);
+  void wake();
+  bool fallsIdle(const float* stereo, int frames);
 
   Synth synth_;
   NoteQueue queue_;
   // Audio thread only.
-  SampleClock clock_{kOutputRate, kLatencyMicros};
+  SampleClock clock_{kOutputRate};
   std::vector<NoteEvent> due_;
+  bool idle_ = true;
+  std::int64_t quietFrames_ = 0;  // rendered frames in a row with no voice and no sound heard
+  std::int64_t idleSince_ = 0;    // the output's frame when the synthesizer last stopped
   std::array<float, kChunkFrames> left_{};
   std::array<float, kChunkFrames> right_{};
 

@@ -1,156 +1,137 @@
 #include "platform/audio/AudioOutput.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-
-#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
-#include <thread>
-#include <vector>
 
-#include "platform/audio/AudioFormat.h"
-#include "platform/audio/BlockPacer.h"
+#include "platform/audio/PulseStream.h"
+#include "platform/audio/SdlStream.h"
+#include "platform/audio/TimerStream.h"
 
 namespace platform::audio {
 
 namespace {
-// ALSA prints a screenful of its own when there is no sound card; the fallback's one line says it.
-class QuietAlsa {
- public:
-  QuietAlsa() : library_(dlopen("libasound.so.2", RTLD_LAZY)) { setHandler(&quiet); }
-  ~QuietAlsa() {
-    setHandler(nullptr);
-    if (library_) dlclose(library_);
-  }
-  QuietAlsa(const QuietAlsa&) = delete;
-  QuietAlsa& operator=(const QuietAlsa&) = delete;
-
- private:
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  static void quiet(const char*, int, const char*, int, const char*, ...) {}
-  void setHandler(Handler handler) {
-    if (!library_) return;
-    using Setter = int (*)(Handler);
-    auto set = reinterpret_cast<Setter>(dlsym(library_, "snd_lib_error_set_handler"));
-    if (set) set(handler);
-  }
-  void* library_;
-};
+// A sound server is what a desktop plays through, unless SDL is told to use a driver of its own.
+bool WantsServer() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return !driver || *driver == '\0' || std::string(driver) == "pulseaudio";
+}
 }  // namespace
 
-// The SDL audio subsystem and one open device, closed in reverse order.
-class AudioOutput::SdlAudio {
- public:
-  SdlAudio() { initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
-  ~SdlAudio() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  SdlAudio(const SdlAudio&) = delete;
-  SdlAudio& operator=(const SdlAudio&) = delete;
-
-  bool open(const SDL_AudioSpec& wanted) {
-    if (!initialised_) return false;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device_ == 0) return false;
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
-  }
-
- private:
-  bool initialised_ = false;
-  SDL_AudioDeviceID device_ = 0;
-};
-
-// Asks for blocks at the pace the output would, when not even SDL's dummy driver is there.
-class AudioOutput::TimerThread {
- public:
-  TimerThread(const Render& render, int blockFrames)
-      : thread_([this, &render, blockFrames] { run(render, blockFrames); }) {}
-  ~TimerThread() {
-    running_ = false;
-    thread_.join();
-  }
-  TimerThread(const TimerThread&) = delete;
-  TimerThread& operator=(const TimerThread&) = delete;
-
- private:
-  void run(const Render& render, int blockFrames) {
-    std::vector<float> block(static_cast<std::size_t>(blockFrames) * kOutputChannels);
-    const auto period = std::chrono::duration<double>(double(blockFrames) / kOutputRate);
-    auto next = std::chrono::steady_clock::now();
-    while (running_) {
-      render(block.data(), blockFrames);
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-      std::this_thread::sleep_until(next);
-    }
-  }
-
-  std::atomic<bool> running_{true};
-  std::thread thread_;
-};
-
-AudioOutput::AudioOutput(Render render, int blockFrames)
-    : render_(std::move(render)), blockFrames_(blockFrames) {
+AudioOutput::AudioOutput(Render render) : render_(std::move(render)), serverWanted_(WantsServer()) {
   std::string error;
-  {
-    QuietAlsa quiet;
-    if (openSdl(false, error)) return;
-  }
-  if (openSdl(true, error)) {
-    std::cerr << "tessaran-18: no audio device (" << error << "); playing silently\n";
-    return;
-  }
-  std::cerr << "tessaran-18: no audio output at all (" << error << "); playing silently\n";
-  driver_ = "timer";
-  timer_ = std::make_unique<TimerThread>(render_, blockFrames_);
+  if (!serverWanted_ || !openPulse(error)) openFallback(error);
+  if (serverWanted_) supervisor_ = std::thread([this] { supervise(); });
 }
 
 AudioOutput::~AudioOutput() {
-  timer_.reset();
+  std::shared_ptr<PulseStream> attempt;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    attempt = attempt_;
+  }
+  if (attempt) attempt->interrupt();
+  wake_.notify_all();
+  if (supervisor_.joinable()) supervisor_.join();
+  pulse_.reset();
   sdl_.reset();
+  timer_.reset();
 }
 
-bool AudioOutput::openSdl(bool dummy, std::string& error) {
-  sdl_.reset();
-  if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  SDL_AudioSpec wanted{};
-  wanted.freq = kOutputRate;
-  wanted.format = AUDIO_F32SYS;
-  wanted.channels = kOutputChannels;
-  wanted.samples = static_cast<Uint16>(blockFrames_);
-  wanted.callback = &AudioOutput::callback;
-  wanted.userdata = this;
-  auto sdl = std::make_unique<SdlAudio>();
-  if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read by the initialisation just done
-  const char* name = SDL_GetCurrentAudioDriver();
-  const std::string driver = name ? name : "";
-  // Set before the audio thread starts, which alone reads it.
-  pacer_ =
-      driver == "dummy" || driver == "disk" ? std::make_unique<BlockPacer>(kOutputRate) : nullptr;
-  if (!sdl->open(wanted)) {
-    if (error.empty()) error = SDL_GetError();
+std::string AudioOutput::driver() const {
+  std::lock_guard lock(mutex_);
+  return driver_;
+}
+
+void AudioOutput::setDriver(std::string driver) {
+  std::lock_guard lock(mutex_);
+  driver_ = std::move(driver);
+}
+
+// Connects to the sound server and, once it answers, stops the fallback and plays through it.
+bool AudioOutput::openPulse(std::string& error) {
+  std::shared_ptr<PulseStream> stream;
+  try {
+    stream =
+        std::make_shared<PulseStream>(render_, [this](const std::string& why) { onLost(why); });
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
-  driver_ = driver;
-  sdl_ = std::move(sdl);
+  {
+    std::lock_guard lock(mutex_);
+    if (quit_) return false;
+    attempt_ = stream;
+  }
+  bool ok = stream->connect(error);
+  if (ok) {
+    sdl_.reset();
+    timer_.reset();
+    ok = stream->play(error);
+  }
+  std::lock_guard lock(mutex_);
+  attempt_.reset();
+  if (!ok) return false;
+  pulse_ = std::move(stream);
+  driver_ = "pulseaudio";
   return true;
 }
 
-void AudioOutput::callback(void* self, std::uint8_t* stream, int length) {
-  auto* output = static_cast<AudioOutput*>(self);
-  const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
-  if (output->pacer_) output->keepPace(frames);
-  output->render_(reinterpret_cast<float*>(stream), frames);
+// SDL's choice of device; else SDL's dummy driver; else a timer. `why`: why there is no server.
+void AudioOutput::openFallback(const std::string& why) {
+  std::string error = why;
+  std::string sdlError;
+  if ((sdl_ = SdlStream::Open(render_, false, sdlError))) return setDriver(sdl_->driver());
+  if (error.empty()) error = sdlError;
+  if ((sdl_ = SdlStream::Open(render_, true, sdlError))) {
+    std::cerr << "tessaran-18: no audio device (" << error << "); playing silently\n";
+    return setDriver(sdl_->driver());
+  }
+  std::cerr << "tessaran-18: no audio output at all (" << error << "); playing silently\n";
+  playSilently();
 }
 
-// On the real clock, whatever clock the platform uses: the pace is that of a device.
-void AudioOutput::keepPace(int frames) {
-  using namespace std::chrono;
-  const double now = duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-  const double wait = pacer_->waitBefore(now, frames);
-  if (wait > 0) std::this_thread::sleep_for(duration<double, std::micro>(wait));
+void AudioOutput::playSilently() {
+  if (!timer_) timer_ = std::make_unique<TimerStream>(render_);
+  setDriver("timer");
+}
+
+// Called on the server stream's own thread: the supervisor takes it from there.
+void AudioOutput::onLost(const std::string& why) {
+  {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+  }
+  std::cerr << "tessaran-18: lost the sound server (" << why
+            << "); playing silently until it returns\n";
+  wake_.notify_all();
+}
+
+// Replaces a lost server stream with the timer, and tries the server again while the program
+// plays silently; a sound card that SDL opened is kept.
+void AudioOutput::supervise() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    const bool lost = lost_;
+    lost_ = false;
+    const bool silent = !pulse_ && (!sdl_ || sdl_->driver() == "dummy");
+    lock.unlock();
+    if (lost) {
+      pulse_.reset();
+      playSilently();
+    } else if (silent) {
+      reopen();
+    }
+    lock.lock();
+    wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis),
+                   [this] { return quit_ || lost_; });
+  }
+}
+
+void AudioOutput::reopen() {
+  std::string error;
+  if (!openPulse(error) && !sdl_) playSilently();
 }
 
 }  // namespace platform::audio

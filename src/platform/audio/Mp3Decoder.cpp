@@ -61,11 +61,6 @@ Mpg123Handle openDecoder(const std::filesystem::path& path) {
   return handle;
 }
 
-void append(std::vector<float>& samples, const unsigned char* bytes, std::size_t size) {
-  const auto* first = reinterpret_cast<const float*>(bytes);
-  samples.insert(samples.end(), first, first + size / sizeof(float));
-}
-
 // The length an encoder's tag declares (it also gives the encoder delay), when there is one.
 std::optional<std::int64_t> declaredFrames(mpg123_handle* handle) {
   long delay = -1;
@@ -89,34 +84,65 @@ void takeFormat(mpg123_handle* handle, Format& format) {
   }
 }
 
-Format decodeAll(mpg123_handle* handle, Pcm& pcm) {
-  Format format;
-  std::vector<unsigned char> buffer(mpg123_outblock(handle));
-  for (;;) {
-    std::size_t done = 0;
-    const int rc = mpg123_read(handle, buffer.data(), buffer.size(), &done);
-    append(pcm.samples, buffer.data(), done);
-    if (rc == MPG123_DONE) return format;
-    if (rc == MPG123_NEW_FORMAT) {
-      takeFormat(handle, format);
-      pcm.channels = format.channels;
-    } else if (rc != MPG123_OK) {
-      fail(handle);
+// Decodes block by block; each block goes to the resampler, which keeps 16-bit samples.
+class Decoding {
+ public:
+  explicit Decoding(mpg123_handle* handle) : handle_(handle), buffer_(mpg123_outblock(handle)) {}
+
+  Pcm run() {
+    for (;;) {
+      std::size_t done = 0;
+      const int rc = mpg123_read(handle_, buffer_.data(), buffer_.size(), &done);
+      take(done);
+      if (rc == MPG123_DONE) return finish();
+      if (rc == MPG123_NEW_FORMAT) {
+        newFormat();
+      } else if (rc != MPG123_OK) {
+        fail(handle_);
+      }
     }
   }
-}
+
+ private:
+  void newFormat() {
+    takeFormat(handle_, format_);
+    if (resampler_) return;
+    pcm_.channels = format_.channels;
+    const std::int64_t expected = format_.declaredFrames.value_or(0);
+    resampler_ = std::make_unique<Resampler>(format_.rate, format_.channels, expected);
+    pcm_.samples.reserve(
+        static_cast<std::size_t>(resampler_->outputFrames(expected) * format_.channels));
+  }
+
+  void take(std::size_t bytes) {
+    if (bytes == 0 || !resampler_) return;
+    const std::size_t frames = bytes / (sizeof(float) * static_cast<std::size_t>(pcm_.channels));
+    resampler_->feed(reinterpret_cast<const float*>(buffer_.data()), frames, pcm_);
+    inputFrames_ += static_cast<std::int64_t>(frames);
+  }
+
+  Pcm finish() {
+    if (inputFrames_ == 0) throw DecodeError("no MPEG audio in the file");
+    if (format_.declaredFrames && *format_.declaredFrames != inputFrames_) {
+      throw DecodeError("truncated: " + std::to_string(inputFrames_) + " of " +
+                        std::to_string(*format_.declaredFrames) + " frames");
+    }
+    resampler_->finish(inputFrames_, pcm_);
+    return std::move(pcm_);
+  }
+
+  mpg123_handle* handle_;
+  std::vector<unsigned char> buffer_;
+  Format format_;
+  std::unique_ptr<Resampler> resampler_;
+  std::int64_t inputFrames_ = 0;
+  Pcm pcm_;
+};
 }  // namespace
 
 Pcm DecodeMp3(const std::filesystem::path& path) {
   Mpg123Handle handle = openDecoder(path);
-  Pcm pcm;
-  const Format format = decodeAll(handle.get(), pcm);
-  if (pcm.frames() == 0) throw DecodeError("no MPEG audio in the file");
-  if (format.declaredFrames && *format.declaredFrames != pcm.frames()) {
-    throw DecodeError("truncated: " + std::to_string(pcm.frames()) + " of " +
-                      std::to_string(*format.declaredFrames) + " frames");
-  }
-  return ResampleToOutputRate(std::move(pcm), format.rate);
+  return Decoding(handle.get()).run();
 }
 
 }  // namespace platform::audio

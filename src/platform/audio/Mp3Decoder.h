@@ -7,10 +7,11 @@
 
 namespace platform::audio {
 
-// Decoded audio at the output rate: interleaved float samples, one or two channels.
+// Decoded audio at the output rate: interleaved 16-bit samples (full scale 32768), one or two
+// channels. Half the memory of float samples, and as much as a recording holds.
 struct Pcm {
   int channels = 0;
-  std::vector<float> samples;
+  std::vector<std::int16_t> samples;
 
   std::int64_t frames() const {
     return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0;
@@ -24,7 +25,8 @@ class DecodeError : public std::runtime_error {
 };
 
 // Decodes a whole MP3 file (gapless, so the length is exact) and resamples it to the output
-// rate. Throws DecodeError for a missing, empty, truncated or unreadable file. Any thread.
+// rate, a block at a time, so no float copy of the whole recording is ever held. Throws
+// DecodeError for a missing, empty, truncated or unreadable file. Any thread.
 Pcm DecodeMp3(const std::filesystem::path& path);
 
 }  // namespace platform::audio

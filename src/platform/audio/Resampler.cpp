@@ -3,50 +3,73 @@
 #include <syn123.h>
 
 #include <algorithm>
-#include <memory>
+#include <cmath>
+#include <iterator>
+#include <string>
 
 #include "platform/audio/AudioFormat.h"
 
 namespace platform::audio {
 
 namespace {
-struct Syn123Deleter {
-  void operator()(syn123_handle* handle) const { syn123_del(handle); }
-};
-using Syn123Handle = std::unique_ptr<syn123_handle, Syn123Deleter>;
+std::int16_t toSample(float value) {
+  return static_cast<std::int16_t>(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+}
 
-Syn123Handle makeResampler(long rate, int channels) {
-  int err = SYN123_OK;
-  Syn123Handle handle(syn123_new(kOutputRate, channels, MPG123_ENC_FLOAT_32, 0, &err));
-  if (!handle) throw DecodeError(std::string("resampler: ") + syn123_strerror(err));
-  err = syn123_setup_resample(handle.get(), rate, kOutputRate, channels, 0, 0);
-  if (err != SYN123_OK) throw DecodeError(std::string("resampler: ") + syn123_strerror(err));
-  return handle;
+[[noreturn]] void fail(int err) {
+  throw DecodeError(std::string("resampler: ") + syn123_strerror(err));
 }
 }  // namespace
 
-Pcm ResampleToOutputRate(Pcm pcm, long rate) {
-  if (rate == kOutputRate || pcm.frames() == 0) return pcm;
-  const int channels = pcm.channels;
-  Syn123Handle resampler = makeResampler(rate, channels);
-  const auto total = syn123_resample_total(rate, kOutputRate, pcm.frames());
-  if (total < 0) throw DecodeError("resampler: unsupported sample rate");
-
-  const auto width = static_cast<std::size_t>(channels);
-  Pcm out{channels, std::vector<float>(static_cast<std::size_t>(total) * width)};
-  const std::size_t chunk =
-      std::min<std::size_t>(4096, syn123_resample_maxincount(rate, kOutputRate));
-  const auto frames = static_cast<std::size_t>(pcm.frames());
-  std::size_t written = 0;
-  for (std::size_t done = 0; done < frames; done += chunk) {
-    const std::size_t count = std::min(chunk, frames - done);
-    const std::size_t room = syn123_resample_count(rate, kOutputRate, count);
-    out.samples.resize(std::max(out.samples.size(), (written + room) * width));
-    written += syn123_resample(resampler.get(), out.samples.data() + written * width,
-                               pcm.samples.data() + done * width, count);
+Resampler::Resampler(long rate, int channels, std::int64_t expectedFrames)
+    : rate_(rate), channels_(channels) {
+  if (rate == kOutputRate) return;
+  int err = SYN123_OK;
+  handle_ = syn123_new(kOutputRate, channels, MPG123_ENC_FLOAT_32, 0, &err);
+  if (!handle_) fail(err);
+  err = syn123_setup_resample(handle_, rate, kOutputRate, channels, 0, 0);
+  if (err != SYN123_OK) {
+    syn123_del(handle_);
+    fail(err);
   }
-  out.samples.resize(std::min(written, static_cast<std::size_t>(total)) * width);
-  return out;
+  if (expectedFrames > 0 && syn123_resample_total(rate, kOutputRate, expectedFrames) < 0) {
+    syn123_del(handle_);
+    throw DecodeError("resampler: unsupported sample rate");
+  }
+  chunk_ = std::min<std::size_t>(4096, syn123_resample_maxincount(rate, kOutputRate));
+}
+
+Resampler::~Resampler() {
+  if (handle_) syn123_del(handle_);
+}
+
+std::int64_t Resampler::outputFrames(std::int64_t inputFrames) const {
+  if (!handle_) return inputFrames;
+  return std::max<std::int64_t>(0, syn123_resample_total(rate_, kOutputRate, inputFrames));
+}
+
+void Resampler::append(const float* samples, std::size_t frames, Pcm& out) const {
+  const std::size_t count = frames * static_cast<std::size_t>(channels_);
+  std::transform(samples, samples + count, std::back_inserter(out.samples), toSample);
+}
+
+void Resampler::feed(const float* samples, std::size_t frames, Pcm& out) {
+  if (!handle_) return append(samples, frames, out);
+  const auto width = static_cast<std::size_t>(channels_);
+  for (std::size_t done = 0; done < frames; done += chunk_) {
+    const std::size_t count = std::min(chunk_, frames - done);
+    buffer_.resize(syn123_resample_count(rate_, kOutputRate, count) * width);
+    const std::size_t made =
+        syn123_resample(handle_, buffer_.data(), const_cast<float*>(samples + done * width), count);
+    append(buffer_.data(), made, out);
+  }
+}
+
+void Resampler::finish(std::int64_t inputFrames, Pcm& out) const {
+  const auto total = static_cast<std::size_t>(outputFrames(inputFrames));
+  const auto width = static_cast<std::size_t>(channels_);
+  if (handle_) out.samples.resize(std::min(out.samples.size(), total * width));
+  out.samples.shrink_to_fit();
 }
 
 }  // namespace platform::audio

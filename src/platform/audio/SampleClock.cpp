@@ -1,39 +1,48 @@
 #include "platform/audio/SampleClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace platform::audio {
 
 namespace {
-// The loop's bandwidth: it follows slower changes of the output's pace and smooths faster ones.
-constexpr double kBandwidthHz = 0.5;
-// Beyond this the output stalled or skipped; start counting afresh.
-constexpr double kResyncMicros = 100000;
+// Right after anchoring, the loop locks on this fast, then narrows to the output's bandwidth
+// over this many seconds: a first reading that is a little off is soon forgotten.
+constexpr double kLockHz = 4;
+constexpr double kLockSeconds = 1;
+// Beyond this loop gain per reading the loop would overshoot: rare, long blocks count as shorter.
+constexpr double kMaxOmega = 0.3;
 }  // namespace
 
-SampleClock::SampleClock(double rate, double latencyMicros)
-    : rate_(rate), latency_(latencyMicros), microsPerFrame_(1e6 / rate) {}
+SampleClock::SampleClock(double rate) : rate_(rate), microsPerFrame_(1e6 / rate) {}
 
-void SampleClock::anchor(double nowMicros) {
+void SampleClock::anchor(const BlockTiming& timing) {
   anchorFrame_ = position_;
-  anchorMicros_ = nowMicros;
+  anchorMicros_ = timing.heardMicros;
   microsPerFrame_ = 1e6 / rate_;
+  latency_ = timing.latencyMicros;
+  settledFrames_ = 0;
   anchored_ = true;
 }
 
 // A second-order loop (one gain for the phase, one for the pace), so a steady difference
 // between the output's pace and the clock leaves no lasting offset.
-void SampleClock::beginBlock(double nowMicros) {
+void SampleClock::beginBlock(const BlockTiming& timing) {
   const auto frames = static_cast<double>(position_ - anchorFrame_);
   const double predicted = anchorMicros_ + frames * microsPerFrame_;
-  const double error = nowMicros - predicted;
-  if (!anchored_ || std::abs(error) > kResyncMicros) return anchor(nowMicros);
+  const double error = timing.heardMicros - predicted;
+  if (!anchored_ || timing.latencyMicros != latency_ || std::abs(error) > timing.resyncMicros) {
+    return anchor(timing);
+  }
   if (frames <= 0) return;
-  const double omega = 2 * std::numbers::pi * kBandwidthHz * frames / rate_;
+  const double settled = std::min(1.0, settledFrames_ / (kLockSeconds * rate_));
+  const double bandwidth = std::max(timing.bandwidthHz, kLockHz * (1 - settled));
+  const double omega = std::min(kMaxOmega, 2 * std::numbers::pi * bandwidth * frames / rate_);
   anchorFrame_ = position_;
   anchorMicros_ = predicted + std::numbers::sqrt2 * omega * error;
   microsPerFrame_ += omega * omega * error / frames;
+  settledFrames_ += static_cast<std::int64_t>(frames);
 }
 
 std::int64_t SampleClock::frameFor(double micros) const {

@@ -23,6 +23,10 @@ class SoundRegistry {
     std::lock_guard lock(mutex_);
     sounds_.erase(std::remove(sounds_.begin(), sounds_.end(), sound), sounds_.end());
   }
+  bool anyPlaying() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(sounds_.begin(), sounds_.end(), [](Sound* s) { return s->IsPlaying(); });
+  }
   void mix(float* stereo, int frames) {
     std::lock_guard lock(mutex_);
     for (Sound* sound : sounds_) {
@@ -77,8 +81,8 @@ void Sound::mixInto(float* stereo, int frames) {
   std::lock_guard lock(mutex_);
   if (!playing_.load(std::memory_order_relaxed)) return;
   const auto count = std::min<std::int64_t>(frames, pcm_.frames() - position_);
-  const float gain = static_cast<float>(volume_.load()) / 100.0f;
-  const float* source = pcm_.samples.data() + position_ * pcm_.channels;
+  const float gain = static_cast<float>(volume_.load()) / 100.0f / 32768.0f;
+  const std::int16_t* source = pcm_.samples.data() + position_ * pcm_.channels;
   for (std::int64_t i = 0; i < count; ++i) {
     const float left = source[i * pcm_.channels];
     const float right = source[i * pcm_.channels + pcm_.channels - 1];
@@ -92,6 +96,9 @@ void Sound::mixInto(float* stereo, int frames) {
 namespace audio {
 void MixSounds(float* stereo, int frames) {
   SoundRegistry::instance().mix(stereo, frames);
+}
+bool AnySoundPlaying() {
+  return SoundRegistry::instance().anyPlaying();
 }
 }  // namespace audio
 

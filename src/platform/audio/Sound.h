@@ -49,6 +49,8 @@ class Sound final : public Object {
 namespace audio {
 // Audio thread: adds every playing Sound into interleaved stereo output.
 void MixSounds(float* stereo, int frames);
+// Any thread: whether some Sound is playing.
+bool AnySoundPlaying();
 }  // namespace audio
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/audio/SampleClock.h"
 
+using platform::audio::BlockTiming;
 using platform::audio::SampleClock;
 
 namespace {
@@ -13,14 +14,22 @@ constexpr double kRate = 44100;
 constexpr double kLatency = 7000;
 constexpr int kBlock = 220;
 
+// What an output that only says when it asks for a block says of it.
+BlockTiming askedAt(double micros) {
+  BlockTiming timing;
+  timing.heardMicros = micros;
+  timing.latencyMicros = kLatency;
+  return timing;
+}
+
 // Blocks of an output asked for at asked(k); returns the largest distance, over the blocks from
 // `from` on, between where a moment is placed and the frame the output hands out at that moment
 // plus the latency.
 double worstPlacement(const std::function<double(int)>& asked, int blocks, int from) {
-  SampleClock clock(kRate, kLatency);
+  SampleClock clock(kRate);
   double worst = 0;
   for (int k = 0; k < blocks; ++k) {
-    clock.beginBlock(asked(k));
+    clock.beginBlock(askedAt(asked(k)));
     if (k >= from) {
       const auto placed = clock.frameFor(asked(k) - kLatency);
       worst = std::max(worst, std::abs(static_cast<double>(placed - clock.position())));
@@ -45,10 +54,10 @@ TEST(SampleClockTest, SmoothsTheCallbacksJitter) {
   const double blockMicros = kBlock * 1e6 / kRate;
   const auto asked = [&](int k) { return k * blockMicros + ((k * 7919) % 11 - 5) * 200.0; };
   const auto ideal = [&](int k) { return k * blockMicros; };
-  SampleClock clock(kRate, kLatency);
+  SampleClock clock(kRate);
   double worst = 0;
   for (int k = 0; k < 4000; ++k) {
-    clock.beginBlock(asked(k));
+    clock.beginBlock(askedAt(asked(k)));
     if (k >= 2000) {
       const auto placed = clock.frameFor(ideal(k) - kLatency);
       worst = std::max(worst, std::abs(static_cast<double>(placed - clock.position())));

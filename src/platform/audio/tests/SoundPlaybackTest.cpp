@@ -17,12 +17,17 @@ namespace {
 
 constexpr int kBlock = AudioEngine::kBlockFrames;
 
+// What a recording's 16-bit sample `value` sounds as at the output.
+float heard(double value) {
+  return static_cast<float>(value / 32768);
+}
+
 // A recording whose frame i holds i + 1 on the left (and -(i + 1) on the right when stereo).
 std::shared_ptr<Sound> countingSound(std::int64_t frames, int channels) {
   Pcm pcm{channels, {}};
   for (std::int64_t i = 0; i < frames; ++i) {
-    pcm.samples.push_back(static_cast<float>(i + 1));
-    if (channels == 2) pcm.samples.push_back(-static_cast<float>(i + 1));
+    pcm.samples.push_back(static_cast<std::int16_t>(i + 1));
+    if (channels == 2) pcm.samples.push_back(static_cast<std::int16_t>(-(i + 1)));
   }
   return std::make_shared<Sound>(std::move(pcm));
 }
@@ -61,7 +66,7 @@ TEST_F(SoundPlaybackTest, IsPlayingUntilTheLastFrameIsHandedOut) {
     const auto last = block();
     EXPECT_FALSE(sound->IsPlaying());
     const auto lastFrame = frames - handedOut - 1;  // its place in the last block
-    EXPECT_EQ(last[2 * lastFrame], static_cast<float>(frames));
+    EXPECT_EQ(last[2 * lastFrame], heard(static_cast<double>(frames)));
     if (lastFrame + 1 < kBlock) {
       EXPECT_EQ(last[2 * (lastFrame + 1)], 0.0f);
     }
@@ -91,7 +96,8 @@ TEST_F(SoundPlaybackTest, MonoGoesToBothSidesAndStereoKeepsItsSides) {
   stereo->Play();
   const auto out = block();
   EXPECT_EQ(Stereo(out.begin(), out.begin() + 10),
-            (Stereo{1 + 1, 1 - 1, 2 + 2, 2 - 2, 3 + 3, 3 - 3, 4, 4, 0, 0}));
+            (Stereo{heard(1 + 1), heard(1 - 1), heard(2 + 2), heard(2 - 2), heard(3 + 3),
+                    heard(3 - 3), heard(4), heard(4), 0, 0}));
 }
 
 TEST_F(SoundPlaybackTest, VolumeScalesAndIsClamped) {
@@ -106,7 +112,7 @@ TEST_F(SoundPlaybackTest, VolumeScalesAndIsClamped) {
     EXPECT_EQ(sound->Volume(), c.kept);
     sound->Play();
     const auto out = block();
-    EXPECT_FLOAT_EQ(out[2], 2.0f * static_cast<float>(c.kept) / 100.0f);
+    EXPECT_FLOAT_EQ(out[2], heard(2.0 * static_cast<double>(c.kept) / 100));
   }
 }
 
@@ -120,7 +126,7 @@ TEST_F(SoundPlaybackTest, StopEndsAtOnceAndPlayStartsAgainFromTheStart) {
   sound->Stop();  // on a stopped sound: nothing
   sound->Play();
   EXPECT_TRUE(sound->IsPlaying());
-  EXPECT_EQ(block()[0], 1.0f);
+  EXPECT_EQ(block()[0], heard(1));
 }
 
 TEST_F(SoundPlaybackTest, SoundsAddToTheSynthesizer) {
@@ -142,7 +148,7 @@ TEST_F(SoundPlaybackTest, SoundsAddToTheSynthesizer) {
   for (int k = 0; k < 20; ++k) reference.mix(without.data() + 2 * kBlock * k, kBlock);
   EXPECT_GT(audio_test::peak(without, 0, 20 * kBlock), 0.01f);
   for (int i : {0, 1000, 10 * kBlock, 20 * kBlock - 1}) {
-    EXPECT_FLOAT_EQ(withSound[2 * i], without[2 * i] + 0.5f * static_cast<float>(i + 1)) << i;
+    EXPECT_FLOAT_EQ(withSound[2 * i], without[2 * i] + heard(0.5 * (i + 1))) << i;
   }
 }
 
