@@ -12,10 +12,10 @@ namespace probe {
 
 namespace {
 constexpr std::int64_t kSlotFrames = 22050;
-constexpr std::int64_t kReach = 220;       // frames either side of where a strike should be
-constexpr std::int64_t kWideReach = 2205;  // for the first strike, and after one that did not match
-constexpr std::int64_t kCompare = 2048;    // frames of each strike's sound compared
-constexpr std::int64_t kStep = 64;         // the synthesizer starts and ends notes on it
+constexpr std::int64_t kReach = 220;          // frames either side of where a strike should be
+constexpr std::int64_t kWideReach = 2205;     // for the first strike, and one not found near there
+constexpr std::int64_t kCompare = 2048;       // frames of each strike's sound compared
+constexpr std::int64_t kStep = 64;            // the synthesizer starts and ends notes on it
 constexpr std::int64_t kTail = 2067 * kStep;  // a released strike has died away after this
 constexpr double kMatch = 0.05;               // the largest residual of a located strike
 constexpr int kChannel = 0;
@@ -206,12 +206,11 @@ std::vector<LocatedStrike> LocateOriginalChords(const Capture& capture, double f
   std::vector<LocatedStrike> strikes;
   const auto end = static_cast<std::int64_t>(capture.at(to));
   std::int64_t guess = static_cast<std::int64_t>(capture.at(onsets.front().time));
-  std::int64_t reach = kWideReach;
   for (std::size_t i = 0; guess + kReach + kCompare <= end; ++i) {
-    const LocatedStrike found = locator.locate(i, guess, reach);
+    LocatedStrike found = locator.locate(i, guess, i == 0 ? kWideReach : kReach);
+    if (!found.matched) found = locator.locate(i, guess, kWideReach);
     locator.commit(i, found);
     strikes.push_back(found);
-    reach = found.matched ? kReach : kWideReach;
     guess = (found.frame >= 0 ? found.frame : guess) + kSlotFrames;
   }
   return strikes;
