@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End to end, as a user meets the program: the real binary under Xvfb, driven by real clicks and
-# keys, its sound captured through SDL's disk driver; then the same with its surroundings wrong.
+# keys, its sound captured through SDL's disk driver; then the same with its surroundings wrong;
+# then heard through private PulseAudio and PipeWire servers, one of them killed and restarted.
 #   tests/e2e/run.sh [BUILD_DIR]     (default: build)
-# Needs xvfb-run, xdotool, ImageMagick's import; the SoundFont fault needs root or user
-# namespaces. Screenshots, captures and stderr stay in $E2E_WORK (default: a temporary folder).
+# Needs xvfb-run, xdotool, ImageMagick's import, pulseaudio, pipewire, pipewire-pulse, wireplumber,
+# dbus-daemon, pactl and parec; the SoundFont fault needs root or user namespaces. Screenshots,
+# captures and stderr stay in $E2E_WORK (default: a temporary folder).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -28,13 +30,16 @@ done
 source "$here/lib.sh"
 source "$here/user.sh"
 source "$here/faults.sh"
+source "$here/servers.sh"
+source "$here/heard.sh"
 
 pid=""
 main() {
-  trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null' EXIT
+  trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; server_stop' EXIT
   local started=$SECONDS
   user_session
   fault_runs
+  heard_runs
   echo "end-to-end: $failures failed, $((SECONDS - started)) s; screenshots, captures, stderr and" \
     "this report in $E2E_WORK"
   [[ $failures -eq 0 ]]

@@ -10,6 +10,8 @@
 //   e2e_probe noise FILE BYTES SEED                writes the same random bytes for a seed
 //   e2e_probe gaps CAPTURE FROM TO                 no run of exact silence while music plays
 //   e2e_probe tempo CAPTURE FROM TO                strike-to-strike intervals and bar length
+//   e2e_probe resumed CAPTURE BACK_NS SEEN_NS SEEN_FRAMES LIMIT_S
+//                                                  music again within LIMIT_S of a server's return
 //   e2e_probe cpu PID SECONDS                      the process's CPU over the next SECONDS
 //   e2e_probe memory PID                           the process's peak resident memory
 #include <algorithm>
@@ -99,6 +101,29 @@ int music(const Args& a) {
                     std::to_string(quietest) + " dBFS");
 }
 
+// The capture began after the server came back at BACK_NS (clock nanoseconds) and held
+// SEEN_FRAMES frames at SEEN_NS: music must start within LIMIT_S of BACK_NS and go on.
+int resumed(const Args& a) {
+  const auto capture = probe::Capture::Load(a.at(0));
+  const double back = std::stod(a.at(1)) * 1e-9;
+  const double began = std::stod(a.at(2)) * 1e-9 - seconds(a.at(3));
+  const double limit = std::stod(a.at(4));
+  constexpr double kWindow = 0.01;
+  double first = -1;
+  for (double t = 0; t + kWindow <= capture.seconds() && first < 0; t += kWindow / 2) {
+    if (capture.levelDb(t, t + kWindow) > -60) first = t;
+  }
+  const std::string lead = "the capture began " + fixed(began - back, 3) + " s after the return";
+  if (first < 0) return report(false, "music again after the server's return", "none; " + lead);
+  const auto levels = probe::Envelope(capture, first, capture.seconds(), 0.5);
+  const double quietest = levels.empty() ? -120 : *std::min_element(levels.begin(), levels.end());
+  const double after = began + first - back;
+  return report(after <= limit && quietest > -50,
+                "music again within " + fixed(limit, 1) + " s of the server's return",
+                "heard " + fixed(after, 3) + " s after it, " + lead +
+                    "; the quietest half second since at " + fixed(quietest, 1) + " dBFS");
+}
+
 int quiet(const Args& a) {
   const auto capture = probe::Capture::Load(a.at(0));
   const double level = capture.levelDb(seconds(a.at(1)), seconds(a.at(2)));
@@ -177,7 +202,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<int(const Args&)>> commands = {
       {"window", window},       {"chords", chords}, {"silence", silence}, {"melody", melody},
       {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise},
-      {"gaps", gaps},           {"tempo", tempo},   {"cpu", cpu},         {"memory", memory}};
+      {"resumed", resumed},     {"gaps", gaps},     {"tempo", tempo},     {"cpu", cpu},
+      {"memory", memory}};
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {
     std::fprintf(stderr, "usage: see the head of tests/e2e/probe/Main.cpp\n");
