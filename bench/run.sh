@@ -1,130 +1,196 @@
 #!/usr/bin/env bash
-# Measures how well the program plays in time, beside the fluidsynth command-line player playing
-# the same notes: the waits and bars on the real clock, the onsets in the output, the CPU cost and
-# the responsiveness. Builds everything in Release first; prints one table of medians.
-#   bench/run.sh [RUNS]    (default 3 runs, some 4 minutes each)
-# Needs no display and no sound device: the program runs under Xvfb and SDL's disk and dummy
-# audio drivers; the peer renders through SDL's dummy driver.
+# How the program sounds and what it costs through the sound servers users have: the real program
+# under Xvfb, heard through a private PulseAudio server and a private PipeWire server (null sink,
+# its monitor captured), and on SDL's dummy driver; the fluidsynth player playing the same drum
+# bars into the same server beside it. Builds in Release first; prints one table of medians.
+#   bench/run.sh [--loaded] [RUNS]     the table, RUNS runs (default 3, some 5 minutes each)
+#   bench/run.sh [--loaded] long       gaps in 60 s of "random" on "play" and of "build and loop
+#                                      random" through each server (some 5 minutes)
+#   bench/run.sh engine [RUNS]         the engine on its own and the peer offline (engine.sh)
+# --loaded: the same while busy loops keep all but two of the cores busy.
+# Every figure of every run is kept in build-bench/bench-results/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-3}
-bars=10
+[[ "${1:-}" == engine ]] && exec "$top/bench/engine.sh" "${@:2}"
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
 
-TESSARAN_EXTRA_PACKAGES="fluidsynth ${TESSARAN_EXTRA_PACKAGES:-}" "$top/scripts/install-deps.sh"
+loaded=""
+[[ "${1:-}" == --loaded ]] && loaded=yes && shift
+what=${1:-3}
+SERVERS=(pulseaudio pipewire)
+
+"$top/scripts/install-deps.sh"
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tessaran-18 bench_play bench_onsets bench_cpu \
-  bench_launch bench_stop >/dev/null
-bin="$build/bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-soundfont=$("$bin/bench_play" --which-soundfont)
-peer_synth=(fluidsynth -n -i -q -r 44100 -g 0.6 -C 0 -R 1)  # the program's synthesizer settings
+cmake --build "$build" -j 4 --target tessaran-18 e2e_probe bench_play bench_heard bench_stop \
+  >/dev/null
+EXE=$build/bin/tessaran-18
+BIN=$build/bin
+PROBE=$build/tests/e2e_probe
+E2E_WORK=$(mktemp -d /tmp/tessaran-bench.XXXXXX)
+SOUNDFONT=$("$BIN/bench_play" --which-soundfont)
+PEER_MIDI=$E2E_WORK/peer-drums.mid
+unset QT_QPA_PLATFORM SDL_AUDIODRIVER
 
-# A MIDI file with no notes: what starting and ending the peer costs on its own.
-printf 'MThd\0\0\0\6\0\0\0\1\3\350MTrk\0\0\0\4\0\377\57\0' >"$work/empty.mid"
+source "$top/tests/e2e/lib.sh"
+source "$top/tests/e2e/servers.sh"
+source "$top/bench/heard.sh"
 
-# Runs a command with its chatter kept aside; shows the chatter if it fails.
-quiet() { "$@" 2>>"$work/stderr.log" || { tail -20 "$work/stderr.log" >&2; return 1; }; }
-# The value of NAME in a results file.
-value() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
+pid=""
+load_pids=()
+finish() {
+  [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null
+  server_stop
+  local p
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap finish EXIT
 
-one_run() {
-  local out=$1
-  echo "load_average $(cut -d' ' -f1 /proc/loadavg)" >"$out"
-  echo "  the program: $bars bars of each arrangement on the real clock" >&2
-  quiet "$bin/bench_play" --bars "$bars" --pcm "$work/ours.raw" --midi "$work/perf" >>"$out"
-  echo "  the program with no synthesizer: $bars drum bars" >&2
-  quiet "$bin/bench_play" --null --bars "$bars" --sections drums | sed 's/^/null_/' >>"$out"
-
-  echo "  the peer: playing the drum bars in real time, rendering them, rendering the chord bars" >&2
-  SDL_AUDIODRIVER=dummy quiet "$bin/bench_cpu" peer_idle -- \
-    "${peer_synth[@]}" -a sdl2 "$soundfont" "$work/empty.mid" >>"$out"
-  SDL_AUDIODRIVER=dummy quiet "$bin/bench_cpu" peer_live -- \
-    "${peer_synth[@]}" -a sdl2 "$soundfont" "$work/perf-drums.mid" >>"$out"
-  quiet "$bin/bench_cpu" peer_render -- \
-    "${peer_synth[@]}" -F "$work/peer.raw" -T raw -O float "$soundfont" "$work/perf-drums.mid" >>"$out"
-  quiet "${peer_synth[@]}" -F "$work/peer.raw" -T raw -O float "$soundfont" "$work/perf-chords.mid"
-  quiet "$bin/bench_onsets" --pcm "$work/peer.raw" --midi "$work/perf-chords.mid" \
-    --soundfont "$soundfont" >>"$out"
-
-  echo "  the program's window: start-up, stop, peak memory" >&2
-  SDL_AUDIODRIVER=dummy quiet "$bin/bench_stop" --cycles 5 >>"$out"
-  for _ in 1 2 3; do
-    SDL_AUDIODRIVER=dummy quiet xvfb-run -a -s "-screen 0 1024x768x24" \
-      "$bin/bench_launch" -- "$bin/tessaran-18" >>"$out"
+start_load() {
+  local cores=$(($(nproc) - 2)) i
+  for ((i = 0; i < cores; i++)); do
+    (while :; do :; done) &
+    load_pids+=($!)
   done
-  SDL_AUDIODRIVER=dummy quiet xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$bin/bench_launch" --play 8 -- "$bin/tessaran-18" | grep peak_memory >>"$out"
-
-  # Figures derived from the ones above: the peer's CPU per second of music, less its start, and
-  # the last note-off's way to the output.
-  local music idle derived
-  music=$(value drums_music_seconds "$out")
-  idle=$(value peer_idle_cpu_seconds "$out")
-  derived=$(awk -v m="$music" -v i="$idle" '
-    $1 == "peer_live_cpu_seconds" { print "peer_live_cpu_percent", 100 * ($2 - i) / m }
-    $1 == "peer_render_cpu_seconds" { print "peer_render_cpu_percent", 100 * ($2 - i) / m }
-    $1 == "stop_to_last_noteoff_max_ms" { s = $2 }
-    $1 == "onset_latency_max_ms" { l = $2 }
-    END { print "stop_to_output_ms", s + l }' "$out")
-  echo "$derived" >>"$out"
+  echo "load: $cores busy loops" >&2
 }
 
-for run in $(seq "$runs"); do
-  echo "run $run of $runs" >&2
-  one_run "$work/run$run.txt"
-done
-mkdir -p "$build/bench-results"
-cp "$work"/run*.txt "$build/bench-results/"  # every figure of every run, for a closer look
+# The stop handler's way to its last note-off, and the drum bars as a MIDI file for the peer:
+# neither needs a sound server.
+without_server() {
+  mkdir -p "$E2E_WORK/runtime-none"
+  chmod 700 "$E2E_WORK/runtime-none"
+  XDG_RUNTIME_DIR=$E2E_WORK/runtime-none SDL_AUDIODRIVER=dummy "$@" 2>>"$E2E_WORK/chatter.log"
+}
 
-# The median over the runs (and over the start-ups within them) of one figure, in FORMAT.
+one_run() {
+  out=$1
+  echo "load_average $(cut -d' ' -f1 /proc/loadavg)" >"$out"
+  local kind
+  for kind in "${SERVERS[@]}"; do
+    echo "  $kind: the program, a restart, latency, the peer" >&2
+    server_start "$kind"
+    program_figures "$kind" || echo "  $kind: the program's run failed" >&2
+    restart_figures "$kind" || echo "  $kind: the restart failed" >&2
+    latency_figures "$kind" || echo "  $kind: bench_heard failed" >&2
+    peer_figures "$kind" || echo "  $kind: the peer's run failed" >&2
+    server_stop
+  done
+  echo "  SDL's dummy driver: the program; the stop press" >&2
+  program_figures dummy || echo "  dummy: the program's run failed" >&2
+  without_server "$BIN/bench_stop" --cycles 3 | record dummy ""
+}
+
+long_runs() {
+  out=$E2E_WORK/long.txt
+  local kind
+  for kind in "${SERVERS[@]}"; do
+    echo "  $kind: 60 s of \"random\" on \"play\", 60 s of \"build and loop random\"" >&2
+    server_start "$kind"
+    long_gaps "$kind" random random || echo "  $kind: \"random\" failed" >&2
+    long_gaps "$kind" "build and loop random" build_loop_random ||
+      echo "  $kind: \"build and loop random\" failed" >&2
+    server_stop
+  done
+  printf '%-44s %12s %12s\n' "gaps of exact silence in 60 s" "${SERVERS[@]}"
+  local name
+  for name in random build_loop_random; do
+    printf '%-44s' "\"${name//_/ }\"$([[ $name == random ]] && echo ' on "play"')"
+    for kind in "${SERVERS[@]}"; do
+      printf ' %12s' "$(awk -v k="${kind}_${name}_gaps" -v l="${kind}_${name}_gaps_longest_ms" '
+        $1 == k { n = $2 } $1 == l { m = $2 } END { printf "%d (%.1f ms)", n, m }' "$out")"
+    done
+    echo
+  done
+}
+
+# The median over the runs of one figure, in FORMAT; "-" where no run has it.
 median() {
-  cat "$work"/run*.txt | awk -v k="$1" '$1 == k { print $2 }' | sort -g |
+  cat "$E2E_WORK"/run*.txt | awk -v k="$1" '$1 == k { print $2 }' | sort -g |
     awk -v f="${2:-%.3f}" '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
       m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf f "\n", m }'
 }
-row() {  # figure, key, target, peer (a key as key:NAME, or text), format
-  local peer=$4 format=${5:-%.3f}
-  [[ $peer == key:* ]] && peer=$(median "${peer#key:}" "$format")
-  printf '%-62s %10s  %-9s %s\n' "$1" "$(median "$2" "$format")" "$3" "$peer"
+
+# row FIGURE KEY TARGET [FORMAT]: KEY's median for each server and the dummy driver.
+row() {
+  local format=${4:-%.3f} kind
+  printf '%-58s' "$1"
+  for kind in "${SERVERS[@]}" dummy; do printf ' %11s' "$(median "${kind}_$2" "$format")"; done
+  printf '  %s\n' "$3"
 }
 
-echo
-echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "SoundFont: $(readlink -f "$soundfont"); medians of $runs runs;" \
-  "load average at their starts $(median load_average %.2f)"
-peer_version=$(fluidsynth --version | awk 'NR == 1 { print $NF }')
-printf '%-62s %10s  %-9s %s\n' "figure" "measured" "target" "peer (fluidsynth $peer_version)"
-row "wait overrun, median, all arrangements (ms)" all_overrun_median_ms "<= 0.1" \
-  "plain sleep $(median plain_sleep_late_median_ms %.4f)" %.4f
-row "wait overrun, 99th percentile, all arrangements (ms)" all_overrun_p99_ms "<= 0.5" \
-  "plain sleep $(median plain_sleep_late_p99_ms %.4f)" %.4f
-row "wait overrun, median, chord bars (ms)" chords_overrun_median_ms "-" "-" %.4f
-row "wait overrun, 99th percentile, chord bars (ms)" chords_overrun_p99_ms "-" "-" %.4f
-row "mean bar length, chord bars (s)" chords_bar_mean_s "<= 4.003" "-" %.5f
-row "mean bar length, melody bars (s)" melody_bar_mean_s "<= 4.010" "-" %.5f
-row "mean bar length, drum bars (s)" drums_bar_mean_s "<= 4.010" "-" %.5f
-row "strike-to-strike interval error, standard deviation (ms)" onset_interval_error_sd_ms \
-  "<= 0.1" key:peer_onset_interval_error_sd_ms
-row "  the same error that the synthesizer's 64-frame step alone makes (ms)" \
-  onset_step_bound_sd_ms "-" "-"
-row "strike-to-strike interval error, largest (ms)" onset_interval_error_max_ms "-" \
-  key:peer_onset_interval_error_max_ms
-row "PlayNote to sound, median (ms)" onset_latency_median_ms "<= 10" "-"
-row "PlayNote to sound, largest (ms)" onset_latency_max_ms "<= 10" "-"
-row "chord strikes located in the output" onset_found "$((bars * 8))" key:peer_onset_found %.0f
-row "CPU, drum bars with synthesis and output (% of a core)" drums_cpu_percent "<= 4" \
-  "live $(median peer_live_cpu_percent %.2f), offline $(median peer_render_cpu_percent %.2f)" %.2f
-row "CPU, drum bars, no synthesizer (% of a core)" null_drums_cpu_percent "<= 0.5" "-" %.2f
-row "CPU, chord bars with synthesis and output (% of a core)" chords_cpu_percent "-" "-" %.2f
-row "stop press to last note-off sent (ms)" stop_to_last_noteoff_median_ms "<= 10" "-"
-row "stop press to last note-off sent, largest (ms)" stop_to_last_noteoff_max_ms "<= 10" "-"
-row "stop press to players released at the output (ms)" stop_to_output_ms "<= 50" "-"
-row "process start to window shown (ms)" startup_window_ms "<= 250" "-" %.0f
-row "peak memory, text variant playing (MB)" peak_memory_mb "<= 80" key:peer_live_peak_memory_mb %.1f
-echo
-echo "The peer plays through SDL's dummy driver (live) or renders to a file (offline), with the"
-echo "program's SoundFont, rate, gain and effects; its CPU is per second of music, less its start."
-echo "Plain sleep: how late the system woke a thread sleeping 125 ms on a condition variable while"
-echo "the program played; the waits' overruns come from the same moments."
+# Per run, figures made of others: the stop press to the output, and the peer's cost over ours.
+derive() {
+  local file=$1 derived
+  derived=$(awk '{ v[$1] = $2 }
+    END {
+      split("pulseaudio pipewire", kinds, " ")
+      for (i in kinds) {
+        k = kinds[i]
+        if ((k "_noteoff_released_max_ms") in v && "dummy_stop_to_last_noteoff_max_ms" in v)
+          print k "_stop_to_released_ms", v["dummy_stop_to_last_noteoff_max_ms"] + v[k "_noteoff_released_max_ms"]
+        if ((k "_drums_cpu_percent") in v && v[k "_drums_cpu_percent"] > 0)
+          print k "_peer_cpu_ratio", v[k "_peer_cpu_percent"] / v[k "_drums_cpu_percent"]
+      }
+    }' "$file")
+  echo "$derived" >>"$file"
+}
+
+table() {
+  local runs=$1 n
+  echo "  the drum bars for the peer ($DRUMS_BARS bars in real time)" >&2
+  without_server "$BIN/bench_play" --null --bars "$DRUMS_BARS" --sections drums \
+    --midi "$E2E_WORK/peer" >/dev/null
+  # Not "run": lib.sh names each launch of the program so.
+  for n in $(seq "$runs"); do
+    echo "run $n of $runs" >&2
+    one_run "$E2E_WORK/run$n.txt"
+    derive "$E2E_WORK/run$n.txt"
+  done
+  mkdir -p "$build/bench-results"
+  cp "$E2E_WORK"/run*.txt "$build/bench-results/"
+
+  echo
+  echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
+    "load average at the runs' starts $(median load_average %.2f)${loaded:+; busy loops on all but two cores}"
+  echo "Program: $(git -C "$top" log -1 --format='%h %s' | cut -c1-80); medians of $runs runs"
+  printf '%-58s %11s %11s %11s  %s\n' figure PulseAudio PipeWire "SDL dummy" target
+  row "gaps of exact silence in ${CHORDS_SECONDS} s of \"original chords\"" chords_gaps 0 %.0f
+  row "  the longest (ms)" chords_gaps_longest_ms - %.2f
+  row "strike-to-strike interval as heard: median (ms)" chords_interval_median_ms "500.00+-0.05"
+  row "  largest deviation from 500 ms (ms)" chords_interval_largest_deviation_ms "<= 1.0"
+  row "  standard deviation (ms)" chords_interval_sd_ms "0.72+-0.05"
+  row "  mean (ms)" chords_interval_mean_ms -
+  row "  strikes not located (cut by a gap, or misplaced)" chords_strikes_missed 0 %.0f
+  row "mean bar length as heard, ${CHORDS_BAR_SECONDS} s (s)" chords_bar_mean_s \
+    "4.0000+-0.0015" %.5f
+  row "CPU while \"original chords\" plays (% of a core)" chords_cpu_percent "<= 3" %.2f
+  row "CPU while \"original drums\" plays (% of a core)" drums_cpu_percent "<= 3" %.2f
+  row "CPU, window open, nothing sounding (% of a core)" idle_cpu_percent "<= 0.3" %.2f
+  row "peak memory, text variant playing (MB)" text_peak_memory_mb "<= 60" %.1f
+  row "stderr lines in a session without faults" program_stderr_lines 0 %.0f
+  row "server killed and restarted: new stderr lines" restart_stderr_lines 1 %.0f
+  row "  music heard again after the server's return (s)" restart_resumed_s "<= 2" %.2f
+  row "  the capture of its sink began after (s)" restart_capture_began_s - %.2f
+  row "PlayNote to sound at the null sink, median (ms)" note_latency_median_ms "<= 50" %.1f
+  row "  largest (ms)" note_latency_max_ms "<= 50" %.1f
+  row "  the null sink's own latency, as the server says (ms)" sink_latency_ms - %.1f
+  row "note-off to the voices released at the sink, largest (ms)" noteoff_released_max_ms - %.1f
+  row "stop press to the last note-off sent, largest (ms)" stop_to_last_noteoff_max_ms - %.1f
+  row "stop press to the players released at the sink (ms)" stop_to_released_ms "<= 80" %.1f
+  row "gaps in ${MEASURED_SECONDS} s of \"original drums\"" drums_gaps 0 %.0f
+  row "fluidsynth player, the same drum bars: CPU (% of a core)" peer_cpu_percent - %.2f
+  row "  its CPU over the program's (times)" peer_cpu_ratio - %.1f
+  row "  gaps of exact silence in ${MEASURED_SECONDS} s" peer_gaps - %.0f
+  echo
+  echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
+  echo "its own process beside the program's engine (latency). Strikes are located to the frame by"
+  echo "rebuilding them with the program's synthesizer settings. The stop press is timed in-process"
+  echo "with the real window (bench_stop) and shown in the dummy column. The peer: fluidsynth -a"
+  echo "pulseaudio with the program's SoundFont, rate, gain and effects."
+}
+
+[[ -n $loaded ]] && start_load
+if [[ $what == long ]]; then long_runs; else table "$what"; fi

@@ -1,0 +1,144 @@
+# The program as users hear it, measured through a private sound server (or SDL's dummy driver):
+# each function appends "name value" lines, every name prefixed with its server, to $out.
+# Sourced by run.sh, after tests/e2e/lib.sh and tests/e2e/servers.sh; needs EXE, PROBE, BIN,
+# SOUNDFONT, PEER_MIDI, E2E_WORK and a DISPLAY.
+
+CHORDS_SECONDS=28      # gaps are counted over these
+CHORDS_BAR_SECONDS=30  # the heard tempo over these
+DUMMY_CHORDS_SECONDS=14
+IDLE_SECONDS=10
+DRUMS_BARS=4           # the drum bars the peer plays (16 s)
+MEASURED_SECONDS=14    # of "original drums" and of the peer, from a second after each began
+TEXT_SECONDS=6
+
+# record KIND PREFIX: "name value" lines on stdin into $out as KIND_PREFIXname.
+record() { sed "s/^/$1_$2/" >>"$out"; }
+
+# probe_figures KIND PREFIX PROBE-ARGUMENTS...
+probe_figures() {
+  local kind=$1 prefix=$2
+  shift 2
+  "$PROBE" --figures "$@" | record "$kind" "$prefix"
+}
+
+# What the program costs and how it sounds: "original chords" (gaps, tempo, CPU), the idle
+# window, "original drums" (CPU, gaps), the text variant (peak memory).
+program_figures() {
+  local kind=$1 m0 m1 m2 d0 d1
+  if [[ $kind == dummy ]]; then
+    mkdir -p "$E2E_WORK/runtime-dummy"
+    chmod 700 "$E2E_WORK/runtime-dummy"
+    XDG_RUNTIME_DIR=$E2E_WORK/runtime-dummy SDL_AUDIODRIVER_FOR_RUN=dummy \
+      launch "program-$kind" "$EXE" || return 1
+  else
+    launch_heard "program-$kind" "$EXE" || return 1
+  fi
+  local heard=yes
+  [[ $kind == dummy ]] && heard=""
+  choose "original chords"
+  if [[ -n $heard ]]; then
+    m0=$(mark)
+    click start
+    probe_figures "$kind" chords_ cpu "$pid" "$CHORDS_SECONDS"
+    m1=$(mark)
+    sleep $((CHORDS_BAR_SECONDS - CHORDS_SECONDS))
+    m2=$(mark)
+  else
+    click start
+    probe_figures "$kind" chords_ cpu "$pid" "$DUMMY_CHORDS_SECONDS"
+  fi
+  click stop
+  sleep 2
+  probe_figures "$kind" idle_ cpu "$pid" "$IDLE_SECONDS"
+  choose "original drums"
+  click start
+  sleep 1
+  [[ -n $heard ]] && d0=$(mark)
+  probe_figures "$kind" drums_ cpu "$pid" "$MEASURED_SECONDS"
+  [[ -n $heard ]] && d1=$(mark)
+  click stop
+  sleep 1
+  choose text
+  click start
+  sleep "$TEXT_SECONDS"
+  probe_figures "$kind" text_ memory "$pid"
+  click stop
+  quit >>"$E2E_WORK/chatter.log"
+  echo "stderr_lines $(grep -cv '^CRITICAL: ' "$E2E_WORK/$run.err")" | record "$kind" program_
+  [[ -n $heard ]] || return 0
+  capture_stop
+  probe_figures "$kind" chords_ gaps "$capture" "$m0" "$m1"
+  probe_figures "$kind" chords_ tempo "$capture" "$m0" "$m2"
+  probe_figures "$kind" drums_ gaps "$capture" "$d0" "$d1"
+}
+
+# The server killed (SIGKILL) three seconds into "original chords" and back a second later: the
+# stderr lines that say so, and how long after the server's return the music is heard again.
+restart_figures() {
+  local kind=$1 before back seen seen_at
+  launch_heard "restart-$kind" "$EXE" || return 1
+  choose "original chords"
+  click start
+  sleep 3
+  before=$(grep -c '' "$E2E_WORK/$run.err" || true)
+  capture_stop
+  server_kill
+  sleep 1
+  server_restart || return 1
+  back=$(now)
+  capture=$E2E_WORK/restart-$kind-back.raw
+  capture_start "$capture" || return 1
+  seen=$(mark) seen_at=$(now)
+  sleep 4
+  kill -0 "$pid" 2>/dev/null && echo "running 1" | record "$kind" restart_
+  echo "stderr_lines $(($(grep -c '' "$E2E_WORK/$run.err") - before))" | record "$kind" restart_
+  probe_figures "$kind" restart_ resumed "$capture" "$back" "$seen_at" "$seen" 2
+  click stop
+  quit >>"$E2E_WORK/chatter.log"
+  capture_stop
+}
+
+# PlayNote to sound and note-off to release at the null sink, with the sink's own latency as the
+# server reports it meanwhile.
+latency_figures() {
+  local kind=$1 heard
+  "$BIN/bench_heard" --notes 4 >"$E2E_WORK/heard-$kind.txt" 2>>"$E2E_WORK/chatter.log" &
+  heard=$!
+  sleep 6
+  pactl list sinks | awk '/^\tLatency:/ { print "sink_latency_ms", $2 / 1000; exit }' |
+    record "$kind" ""
+  wait "$heard" && record "$kind" "" <"$E2E_WORK/heard-$kind.txt"
+}
+
+# The fluidsynth player playing the same drum bars into the same server: its CPU while it plays
+# and the gaps in what the sink played.
+peer_figures() {
+  local kind=$1 peer p0 p1
+  capture=$E2E_WORK/peer-$kind.raw
+  capture_start "$capture" || return 1
+  fluidsynth -n -i -q -r 44100 -g 0.6 -C 0 -R 1 -a pulseaudio "$SOUNDFONT" "$PEER_MIDI" \
+    >>"$E2E_WORK/chatter.log" 2>&1 &
+  peer=$!
+  sleep 1
+  p0=$(mark)
+  probe_figures "$kind" peer_ cpu "$peer" "$MEASURED_SECONDS"
+  p1=$(mark)
+  wait "$peer" || true
+  capture_stop
+  probe_figures "$kind" peer_ gaps "$capture" "$p0" "$p1"
+}
+
+# 60 s of MODE through the server: the gaps of exact silence.
+long_gaps() {
+  local kind=$1 mode=$2 name=$3 m0 m1
+  launch_heard "long-$kind-$name" "$EXE" || return 1
+  choose "$mode"
+  m0=$(mark)
+  click start
+  sleep 60
+  m1=$(mark)
+  click stop
+  quit >>"$E2E_WORK/chatter.log"
+  capture_stop
+  probe_figures "$kind" "${name}_" gaps "$capture" "$m0" "$m1"
+}
