@@ -1,6 +1,10 @@
 #include "platform/audio/PulseStream.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <stdexcept>
+#include <utility>
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/threads/Scheduler.h"
@@ -11,10 +15,11 @@ namespace {
 constexpr std::size_t kFrameBytes = sizeof(float) * kOutputChannels;
 constexpr char kName[] = "Tessaran 18";
 
-// The server's estimates of when a frame will be heard are steady: follow them slowly.
+// A server asks for blocks at a steady pace of its own clock (every 10 ms or so); only late
+// wake-ups of this process disturb it, so the placement follows the requests very slowly.
 constexpr double kBandwidthHz = 0.1;
-// A reading further off than this means the stream ran dry or skipped.
-constexpr double kResyncMicros = 15000;
+// A request further off than this means the stream stalled or was paused: start afresh.
+constexpr double kResyncMicros = 50000;
 
 std::uint32_t bytes(int frames) {
   return static_cast<std::uint32_t>(frames * kFrameBytes);
@@ -94,9 +99,8 @@ bool PulseStream::play(std::string& error) {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytes(kRequestFrames);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0) {
       error = pa_strerror(pa_context_errno(context_));
       return false;
     }
@@ -112,6 +116,18 @@ bool PulseStream::play(std::string& error) {
   }
   error = failure();
   return false;
+}
+
+// The stream pauses with its buffer full of silence and goes on from there, so the server asks
+// for blocks at the same distance ahead of what it plays as before the pause.
+void PulseStream::resume() {
+  if (!paused_.load(std::memory_order_acquire)) return;
+  Lock lock(loop_);
+  if (!paused_ || !stream_) return;
+  paused_ = false;
+  resumed_ = true;
+  pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
 }
 
 void PulseStream::interrupt() {
@@ -169,6 +185,8 @@ void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseStream::write(std::size_t bytes) {
+  if (!prioritised_) prioritise();
+  bool sounding = true;
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -178,27 +196,38 @@ void PulseStream::write(std::size_t bytes) {
       pa_stream_cancel_write(stream_);
       return;
     }
-    render_(static_cast<float*>(data), static_cast<int>(size / kFrameBytes), timing());
+    sounding = render_(static_cast<float*>(data), static_cast<int>(size / kFrameBytes), timing());
     if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= std::min(bytes, size);
   }
+  if (!sounding && !paused_) pause();
 }
 
-// When the next frame written will be heard: now, plus all that the server holds before it.
+// A late block is a gap the user hears: where the system lets it, the thread that renders runs
+// before ordinary work (a parallel build, say). Where it does not, it runs as it is.
+void PulseStream::prioritise() {
+  prioritised_ = true;
+  sched_param parameters{};
+  parameters.sched_priority = kRealtimePriority;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
+
+void PulseStream::pause() {
+  paused_ = true;
+  pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
+}
+
+// The server asks for the next frames now. Its own report of when they will be heard is no
+// steadier than that: it wanders by milliseconds as the server refines it (by tens with some
+// servers), while the requests keep the server's pace to a fraction of one.
 BlockTiming PulseStream::timing() {
   BlockTiming timing;
+  timing.askedMicros = Microseconds();
   timing.latencyMicros = kLatencyMicros;
   timing.bandwidthHz = kBandwidthHz;
   timing.resyncMicros = kResyncMicros;
-  const double now = Microseconds();
-  pa_usec_t latency = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(stream_, &latency, &negative) == 0) {
-    timing.heardMicros = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency);
-  } else {
-    // No report from the server yet: a guess that its first report corrects.
-    timing.heardMicros = now + kBufferFrames * 1e6 / kOutputRate;
-  }
+  timing.resumed = std::exchange(resumed_, false);
   return timing;
 }
 

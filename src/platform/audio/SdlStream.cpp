@@ -84,9 +84,9 @@ void SdlStream::callback(void* self, std::uint8_t* stream, int length) {
   const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
   if (sdl->pacer_) sdl->keepPace(frames);
   BlockTiming timing;
-  timing.heardMicros = Microseconds();
+  timing.askedMicros = Microseconds();
   timing.latencyMicros = kPacedLatencyMicros;
-  sdl->render_(reinterpret_cast<float*>(stream), frames, timing);
+  sdl->render_(reinterpret_cast<float*>(stream), frames, timing);  // SDL has no pause of its own
 }
 
 // On the real clock, whatever clock the platform uses: the pace is that of a device.

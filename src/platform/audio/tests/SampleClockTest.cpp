@@ -17,7 +17,7 @@ constexpr int kBlock = 220;
 // What an output that only says when it asks for a block says of it.
 BlockTiming askedAt(double micros) {
   BlockTiming timing;
-  timing.heardMicros = micros;
+  timing.askedMicros = micros;
   timing.latencyMicros = kLatency;
   return timing;
 }
