@@ -22,7 +22,7 @@ void ModesTest::SetUp() {
   });
   recording_ =
       std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<std::int16_t>(64)});
-  _x_tessaran_18_with_text::InstallForTesting(recording_);
+  x_tessaran_18_with_text::InstallForTesting(recording_);
 }
 
 void ModesTest::TearDown() {
@@ -34,7 +34,7 @@ void ModesTest::TearDown() {
   platform::DesktopWindow::CloseAllWindows();
   window_.reset();
   recorder_.reset();
-  _x_tessaran_18_with_text::ResetForTesting();
+  x_tessaran_18_with_text::ResetForTesting();
   Scheduler::instance().useRealClock();
 }
 

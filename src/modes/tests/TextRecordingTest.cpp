@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace recording = modes::_x_tessaran_18_with_text;
+namespace recording = modes::x_tessaran_18_with_text;
 
 const char* const FileName = "tessaran_18_with_text.mp3";
 
