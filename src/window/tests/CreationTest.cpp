@@ -1,3 +1,6 @@
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QWidget>
 #include <vector>
@@ -144,7 +147,24 @@ TEST_F(CreationTest, TheWindowIsFixedAtItsSizeWithItsTitleAndNoButtons) {
   EXPECT_FALSE(host->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(host->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(host->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(window->MenuBar(), window->FileMenu() ? window->MenuBar() : nullptr);
+
+  // The menu accessors find the menu and its one item; the menu bar shows both texts.
+  auto menu = window->FileMenu();
+  auto item = window->abouttz();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(window->MenuBar()->children(), std::vector{menu});
+  EXPECT_EQ(menu->children(), std::vector{item});
+  EXPECT_EQ(menu->Text(), "About Tessaran 18");
+  EXPECT_EQ(item->Text(), "About Tessaran 18");
+  const QList<QAction*> menus = static_cast<QMainWindow*>(host)->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text(), "About Tessaran 18");
+  ASSERT_TRUE(menus[0]->menu());
+  const QList<QAction*> items = menus[0]->menu()->actions();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]->text(), "About Tessaran 18");
+  EXPECT_TRUE(items[0]->shortcut().isEmpty());
 }
 
 TEST_F(CreationTest, ControlsStandAtTheirPlacesWithTheirCaptions) {
