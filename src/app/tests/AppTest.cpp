@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +232,69 @@ TEST_F(StartupTest, AnExceptionInAnEarlyStepEndsStartUpWithoutTheEventLoop) {
     EXPECT_EQ(std::count(steps_.begin(), steps_.end(), std::string("RuntimeRun")), 0);
     EXPECT_NE(err.find("NilObjectException"), std::string::npos);
   }
+}
+
+// Runs the built program with this process's environment less the display variables, plus
+// `extra`; gives its wait status and what it wrote on stderr. No core file is written.
+struct ProgramRun {
+  int status = 0;
+  std::string err;
+};
+ProgramRun runProgram(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM") {
+      env.push_back(entry);
+    }
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = TESSARAN_PROGRAM;
+  char* argv[] = {program.data(), nullptr};
+
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return {-1, std::strerror(errno)};
+  const pid_t pid = fork();
+  if (pid < 0) return {-1, std::strerror(errno)};
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(err[1], STDERR_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(err[1]);
+  ProgramRun run;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(ProgramStart, WithNoDisplayItSaysSoInOneLineAndEndsWithStatusOne) {
+  const std::string line =
+      "tessaran-18: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+      "set)\n";
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}}) {
+    SCOPED_TRACE(extra.empty() ? "none set" : "all empty");
+    const ProgramRun run = runProgram(extra);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.err, line);
+  }
+
+  // A platform chosen explicitly is the toolkit's to judge, even one that does not exist.
+  const ProgramRun chosen = runProgram({"QT_QPA_PLATFORM=no-such-platform"});
+  EXPECT_EQ(chosen.err.find("no display"), std::string::npos);
+  EXPECT_NE(chosen.err.find("no-such-platform"), std::string::npos) << chosen.err;
 }
 
 }  // namespace
