@@ -52,6 +52,9 @@ SdlStream::~SdlStream() {
 
 bool SdlStream::open(bool dummy, std::string& error) {
   QuietAlsa quiet;
+  // SDL would catch SIGINT and SIGTERM for an event queue nobody reads: the program could not be
+  // ended that way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read by the initialisation just done
