@@ -9,8 +9,9 @@
 namespace platform::audio {
 
 namespace {
-// Below a 16-bit output's least step: what the reverb's tail leaves is not heard.
-constexpr float kInaudible = 1.0f / 32768;
+// Far below a 16-bit output's least step (-120 dBFS): what the reverb's tail leaves then is not
+// heard, and is all that sounds when the synthesizer starts again.
+constexpr float kInaudible = 1e-6f;
 // The output falls idle once it has been this quiet for this long, with no voice left.
 constexpr std::int64_t kQuietFrames = kOutputRate / 10;
 // The synthesizer starts notes at steps of this many frames that it counts itself.
