@@ -68,7 +68,7 @@ void AudioEngine::playNote(int channel, std::int64_t note, std::int64_t velocity
 
 bool AudioEngine::mix(float* stereo, int frames) {
   BlockTiming timing;
-  timing.askedMicros = Microseconds();
+  timing.dueMicros = Microseconds();
   timing.latencyMicros = kPacedLatencyMicros;
   return mix(stereo, frames, timing);
 }

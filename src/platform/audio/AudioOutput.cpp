@@ -142,8 +142,12 @@ void AudioOutput::supervise() {
       reopen();
     }
     lock.lock();
-    wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis),
-                   [this] { return quit_ || lost_; });
+    const auto woken = [this] { return quit_ || lost_; };
+    if (pulse_ || (sdl_ && sdl_->driver() != "dummy")) {
+      wake_.wait(lock, woken);
+    } else {
+      wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis), woken);
+    }
   }
 }
 

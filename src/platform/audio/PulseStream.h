@@ -36,11 +36,17 @@ class PulseStream {
   void resume();
 
   // Frames the server keeps buffered ahead of what is heard, and the least it asks for at once.
-  static constexpr int kBufferFrames = 2646;  // 60 ms asked; servers grant some 40
-  static constexpr int kRequestFrames = 441;  // 10 ms
-  // How long before a frame is asked for a note for it may be sent: a request's period and a
-  // margin for late wake-ups. A note sounds this long after it is sent, plus the server's buffer.
-  static constexpr double kLatencyMicros = 18000;
+  // PipeWire's server, whose requests pass through a thread of ordinary priority, needs more.
+  static constexpr int kHeardBufferFrames = 1764;  // 40 ms asked; PulseAudio grants 30
+  static constexpr int kAskedBufferFrames = 2646;  // 60 ms asked; PipeWire grants 40
+  static constexpr int kRequestFrames = 441;       // 10 ms
+  // How long after it is sent a note is heard, where the server says when frames are heard: its
+  // buffer, a request's period and a margin for late wake-ups.
+  static constexpr double kHeardLatencyMicros = 50000;
+  // How long before a frame is asked for a note for it may be sent, where the server's requests
+  // tell the time: a request's period and a margin. A note is heard this long after it is sent,
+  // plus the server's buffer.
+  static constexpr double kAskedLatencyMicros = 18000;
   static constexpr pa_usec_t kAnswerMicros = 2000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;
@@ -52,6 +58,8 @@ class PulseStream {
   static void onTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
                         void* self);
   std::string failure() const;
+  bool isReady();
+  bool learnServer();
   void write(std::size_t bytes);
   void pause();
   void prioritise();
@@ -71,8 +79,11 @@ class PulseStream {
   std::atomic<bool> reported_{false};
   std::atomic<bool> playing_{false};
   std::atomic<bool> paused_{false};
-  bool resumed_ = false;      // under the loop's lock
-  bool prioritised_ = false;  // the stream's own thread's
+  std::atomic<bool> woken_{false};  // a wake since the last render began
+  bool resumed_ = false;            // under the loop's lock
+  bool prioritised_ = false;        // the stream's own thread's
+  bool serverKnown_ = false;        // under the loop's lock, until play
+  bool timedByRequests_ = false;    // set before play
 };
 
 }  // namespace platform::audio

@@ -22,7 +22,7 @@ SampleClock::SampleClock(double rate) : rate_(rate), microsPerFrame_(1e6 / rate)
 void SampleClock::anchor(const BlockTiming& timing) {
   if (timing.latencyMicros != latency_) lengthened_ = 0;
   anchorFrame_ = position_;
-  anchorMicros_ = timing.askedMicros;
+  anchorMicros_ = timing.dueMicros;
   microsPerFrame_ = 1e6 / rate_;
   latency_ = timing.latencyMicros;
   settledFrames_ = 0;
@@ -34,7 +34,7 @@ void SampleClock::anchor(const BlockTiming& timing) {
 void SampleClock::beginBlock(const BlockTiming& timing) {
   const auto frames = static_cast<double>(position_ - anchorFrame_);
   const double predicted = anchorMicros_ + frames * microsPerFrame_;
-  const double error = timing.askedMicros - predicted;
+  const double error = timing.dueMicros - predicted;
   if (!anchored_ || timing.resumed || timing.latencyMicros != latency_ ||
       std::abs(error) > timing.resyncMicros) {
     return anchor(timing);

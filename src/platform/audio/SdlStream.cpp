@@ -87,7 +87,7 @@ void SdlStream::callback(void* self, std::uint8_t* stream, int length) {
   const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
   if (sdl->pacer_) sdl->keepPace(frames);
   BlockTiming timing;
-  timing.askedMicros = Microseconds();
+  timing.dueMicros = Microseconds();
   timing.latencyMicros = kPacedLatencyMicros;
   sdl->render_(reinterpret_cast<float*>(stream), frames, timing);  // SDL has no pause of its own
 }

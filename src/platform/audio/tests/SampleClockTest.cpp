@@ -17,7 +17,7 @@ constexpr int kBlock = 220;
 // What an output that only says when it asks for a block says of it.
 BlockTiming askedAt(double micros) {
   BlockTiming timing;
-  timing.askedMicros = micros;
+  timing.dueMicros = micros;
   timing.latencyMicros = kLatency;
   return timing;
 }
@@ -90,7 +90,7 @@ TEST(SampleClockTest, StartsAfreshWhenTheOutputResumes) {
   auto resumed = askedAt(100 * blockMicros + 20000);
   resumed.resumed = true;
   clock.beginBlock(resumed);
-  EXPECT_EQ(clock.frameFor(resumed.askedMicros - kLatency), clock.position());
+  EXPECT_EQ(clock.frameFor(resumed.dueMicros - kLatency), clock.position());
 }
 
 // Notes that came late make every later note wait as long, and a margin; the longer latency
