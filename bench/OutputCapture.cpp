@@ -21,7 +21,7 @@ StampedOutput::StampedOutput(platform::audio::AudioEngine& engine) : stamps_(kMa
           stamps_[k] = {platform::Microseconds(), frames};
           count_.store(k + 1, std::memory_order_release);
         }
-        engine.mix(stereo, frames, timing);
+        return engine.mix(stereo, frames, timing);
       });
 }
 

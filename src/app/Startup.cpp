@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <iostream>
+
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/MenuBar1.h"
@@ -79,6 +81,12 @@ void MakeDefaultView() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // The toolkit would abort the process without a display.
+  if (!platform::runtime::HasDisplay()) {
+    std::cerr << "tessaran-18: no display to open the window on (neither DISPLAY nor "
+                 "WAYLAND_DISPLAY is set)\n";
+    return 1;
+  }
   platform::runtime::Initialize(argc, argv);
   platform::audio::AudioEngine engine;  // the SoundFont loads in the background
   engine.start();

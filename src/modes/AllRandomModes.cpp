@@ -15,7 +15,7 @@ void PlayRandomPlayableBar(Window1& window) {
 
 bool TextRecordingPlays() {
   const std::shared_ptr<platform::Sound> recording =
-      modes::_x_tessaran_18_with_text::tessaran_18_with_text();
+      modes::x_tessaran_18_with_text::tessaran_18_with_text();
   return recording && recording->IsPlaying();
 }
 }  // namespace

@@ -4,6 +4,10 @@
 
 namespace modes {
 
+namespace {
+std::function<void(window::Window1::BarMethod)> barObserver;
+}  // namespace
+
 BarChoice WithDefault25(std::int64_t v, score::Arrangement arrangement) {
   const int bar = v >= 1 && v <= BarCount - 1 ? static_cast<int>(v) : BarCount;
   return score::PlayableBar{bar, arrangement};
@@ -25,7 +29,12 @@ void Play(window::Window1& window, const BarChoice& choice) {
 
 void Play(window::Window1& window, int bar, score::Arrangement arrangement) {
   const window::Window1::BarMethod method = window::Window1::barMethod(bar, arrangement);
+  if (barObserver) barObserver(method);
   (window.*method)();
+}
+
+void SetBarObserver(std::function<void(window::Window1::BarMethod)> observer) {
+  barObserver = std::move(observer);
 }
 
 }  // namespace modes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "score/Score.h"
@@ -21,5 +22,8 @@ BarChoice OverAll75(std::int64_t v);
 // Plays the chosen bar on the window, or nothing.
 void Play(window::Window1& window, const BarChoice& choice);
 void Play(window::Window1& window, int bar, score::Arrangement arrangement);
+
+// Tests: called on the playing thread with each bar method just before the dispatch calls it.
+void SetBarObserver(std::function<void(window::Window1::BarMethod)> observer);
 
 }  // namespace modes

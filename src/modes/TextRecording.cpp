@@ -1,6 +1,6 @@
 #include "modes/TextRecording.h"
 
-namespace modes::_x_tessaran_18_with_text {
+namespace modes::x_tessaran_18_with_text {
 
 namespace {
 std::shared_ptr<platform::Sound> permaSound;
@@ -34,4 +34,4 @@ void InstallForTesting(std::shared_ptr<platform::Sound> sound) {
   loaded = true;
 }
 
-}  // namespace modes::_x_tessaran_18_with_text
+}  // namespace modes::x_tessaran_18_with_text

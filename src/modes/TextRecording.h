@@ -7,7 +7,7 @@
 #include "platform/audio/Sound.h"
 
 // The text recording: "tessaran_18_with_text.mp3" in the application's resources folder.
-namespace modes::_x_tessaran_18_with_text {
+namespace modes::x_tessaran_18_with_text {
 
 // The recording, loaded on the first call and the same object on every call after; nullptr
 // when it could not be loaded, and then never tried again. Raises nothing. Any thread.
@@ -20,4 +20,4 @@ void ResetForTesting(ResourcesLookup resources = {});
 // Tests: hold `sound` as though it had been loaded.
 void InstallForTesting(std::shared_ptr<platform::Sound> sound);
 
-}  // namespace modes::_x_tessaran_18_with_text
+}  // namespace modes::x_tessaran_18_with_text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/threads/Thread.h"
 
 // The twelve mode thread classes: bare threads, told apart by class only.
@@ -30,7 +32,8 @@ TESSARAN_THREAD_CLASS(BuildLoopRandom)
 
 #undef TESSARAN_THREAD_CLASS
 
-// The window-owned form of a thread class: the thread tied to its window and its index.
+// The window-owned form of a thread class: the thread tied to its window, without keeping the
+// window alive, and to its index, its place in the window's registry counted from 1.
 template <class ThreadClass, class WindowClass>
 class Owned : public ThreadClass {
  public:
@@ -39,6 +42,8 @@ class Owned : public ThreadClass {
     window_ = window;
     index_ = index;
   }
+  std::shared_ptr<WindowClass> window() const { return window_.lock(); }
+  int index() const { return index_; }
 
  private:
   std::weak_ptr<WindowClass> window_;

@@ -70,10 +70,13 @@ void createD(Window1& w, const char* name, const std::array<std::uint8_t, N>& li
   applyList(*find<DesktopNotePlayer>(w, name), list);
 }
 
-// E: thread instance, its Run handler on event 0.
+// E: thread instance, tied to the window and to the place it takes in the registry; its Run
+// handler on event 0.
 template <class T>
 void createE(Window1& w, const char* name, void (Window1::*run)(T&), const char* signature) {
   auto thread = w.New<modes::Owned<T, Window1>>();
+  thread->setOwner(std::static_pointer_cast<Window1>(w.shared_from_this()),
+                   static_cast<int>(w.controlNames().size()) + 1);
   thread->Constructor();
   thread->setDiagnosticName(name);
   w.AddControl(name, thread);

@@ -5,7 +5,7 @@
 namespace window {
 
 using modes::Present;
-using modes::_x_tessaran_18_with_text::tessaran_18_with_text;
+using modes::x_tessaran_18_with_text::tessaran_18_with_text;
 
 namespace {
 

@@ -91,14 +91,14 @@ void WindowSoak::SetUp() {
   const auto frames = static_cast<std::size_t>(RecordingSeconds * platform::audio::kOutputRate);
   recording_ =
       std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<std::int16_t>(frames)});
-  modes::_x_tessaran_18_with_text::InstallForTesting(recording_);
+  modes::x_tessaran_18_with_text::InstallForTesting(recording_);
 }
 
 void WindowSoak::TearDown() {
   Scheduler::instance().shutdown();
   platform::DesktopWindow::CloseAllWindows();
   window_.reset();
-  modes::_x_tessaran_18_with_text::ResetForTesting();
+  modes::x_tessaran_18_with_text::ResetForTesting();
   recording_.reset();
   Scheduler::instance().useRealClock();
 }

@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,27 +33,57 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(AboutMessageTest, HasTwentySixLinesWithItsSpecialCharactersIntact) {
+  // Every line as it must read; nullptr where the wording is ours to choose (3 and 19).
+  const char* const expected[26] = {
+      "Tessaran 18",
+      "",
+      nullptr,
+      "It has twelve options for performance:",
+      "Original chords - the chord sequence played continuously in its original order.",
+      "Original melody \u2013 the chord sequence in its original order with a computer generated "
+      "melody, played continuously.",
+      "Original drums \u2013 the chord sequence in its original order with a computer generated "
+      "melody and bass drum, played continuously.",
+      "One shot chords - all 25 of the original chords played once only in a random order.",
+      "One shot melody - all 25 of the original chords played once only in a random order with a "
+      "computer generated melody.",
+      "One shot drums - all 25 of the original chords played once only in a random order with a "
+      "computer generated melody and bass drum.",
+      "Random chords - all 25 of the original chords played in a random order.",
+      "Random melody - all 25 of the original chords played in a random order with a computer "
+      "generated melody.",
+      "Random drums - all 25 of the original chords played in a random order with a computer "
+      "generated melody and bass drum.",
+      "Build and loop - the chord sequence, followed by the sequence with melody followed by the "
+      "sequence with melody and drums played continuously.",
+      "Random \u2013 this will play any of the 75 bars of the original work (chords only, chords "
+      "with melody or chords with melody and bass drum) and will run indefinitely until stopped "
+      "by the user.",
+      "Build and loop random - the chord sequence in one shot mode, followed by the sequence with "
+      "melody in one shot mode, followed by the sequence with melody and drums played "
+      "continuously in random mode.",
+      "In continuous mode the machine will run indefinitely until stopped by the user.",
+      "",
+      nullptr,
+      "tessaran.example",
+      "tessaran.example",
+      "",
+      "Thanks for listening to this tessaran.",
+      "If you enjoyed it and would like to make a donation of 49p (\u00a30.49) then please visit",
+      "tessaran.example/tzweb/tzpayment.html",
+      "Thank you."};
   const std::string text = app::AboutMessage();
   const auto l = lines(text);
   ASSERT_EQ(l.size(), 26u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
-  EXPECT_EQ(l[0], "Tessaran 18");
-  EXPECT_EQ(l.back(), "Thank you.");
-  for (int empty : {2, 18, 22}) EXPECT_EQ(l[empty - 1], "") << "line " << empty;
-  EXPECT_EQ(l[19], "tessaran.example");
-  EXPECT_EQ(l[20], l[19]);
-  EXPECT_EQ(l[24], "tessaran.example/tzweb/tzpayment.html");
-  const std::string enDash = "\u2013";
   for (int line = 1; line <= 26; ++line) {
-    const std::string& s = l[line - 1];
-    const bool dashed = line == 6 || line == 7 || line == 15;
-    EXPECT_EQ(s.find(" " + enDash + " ") != std::string::npos, dashed) << "line " << line;
-    const bool nonAscii = std::any_of(s.begin(), s.end(), [](char c) { return c & 0x80; });
-    EXPECT_EQ(nonAscii, dashed || line == 19 || line == 24) << "line " << line;
+    if (expected[line - 1]) {
+      EXPECT_EQ(l[line - 1], expected[line - 1]) << "line " << line;
+    }
   }
-  EXPECT_NE(l[23].find("(\u00a30.49)"), std::string::npos);
-  EXPECT_EQ(l[4],
-            "Original chords - the chord sequence played continuously in its original order.");
+  EXPECT_NE(l[2].find("Lindrel"), std::string::npos);
+  EXPECT_EQ(l[18].rfind("Tessaran 18 ", 0), 0u);
+  EXPECT_FALSE(std::any_of(l[2].begin(), l[2].end(), [](char c) { return c & 0x80; }));
 }
 
 std::vector<std::string> shown;
@@ -75,14 +111,24 @@ TEST(MenuBarTest, OneMenuWithOneItemBuiltOnce) {
   ASSERT_EQ(bar->children().size(), 1u);
   auto menu = bar->Child("FileMenu");
   ASSERT_TRUE(menu);
+  EXPECT_EQ(bar->children()[0], menu);
+  EXPECT_EQ(menu->Name(), "FileMenu");
   EXPECT_EQ(menu->Text(), "About Tessaran 18");
+  EXPECT_EQ(menu->Shortcut(), "");
+  EXPECT_TRUE(menu->AutoEnabled());
+  EXPECT_TRUE(menu->Visible());
   ASSERT_EQ(menu->children().size(), 1u);
   auto item = bar->Lookup("abouttz");
   ASSERT_TRUE(item);
   EXPECT_EQ(item, menu->children()[0]);
+  EXPECT_EQ(menu->Child("abouttz"), item);
+  EXPECT_EQ(bar->Child("abouttz"), nullptr);  // a child of the menu, not of the bar
+  EXPECT_EQ(item->Name(), "abouttz");
   EXPECT_EQ(item->Text(), "About Tessaran 18");
   EXPECT_EQ(item->Shortcut(), "");
   EXPECT_TRUE(item->AutoEnabled());
+  EXPECT_TRUE(item->Visible());
+  EXPECT_TRUE(item->children().empty());
 }
 
 TEST(MenuBarTest, MenuItemsRefuseAModeThread) {
@@ -186,6 +232,69 @@ TEST_F(StartupTest, AnExceptionInAnEarlyStepEndsStartUpWithoutTheEventLoop) {
     EXPECT_EQ(std::count(steps_.begin(), steps_.end(), std::string("RuntimeRun")), 0);
     EXPECT_NE(err.find("NilObjectException"), std::string::npos);
   }
+}
+
+// Runs the built program with this process's environment less the display variables, plus
+// `extra`; gives its wait status and what it wrote on stderr. No core file is written.
+struct ProgramRun {
+  int status = 0;
+  std::string err;
+};
+ProgramRun runProgram(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM") {
+      env.push_back(entry);
+    }
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = TESSARAN_PROGRAM;
+  char* argv[] = {program.data(), nullptr};
+
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return {-1, std::strerror(errno)};
+  const pid_t pid = fork();
+  if (pid < 0) return {-1, std::strerror(errno)};
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(err[1], STDERR_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(err[1]);
+  ProgramRun run;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(ProgramStart, WithNoDisplayItSaysSoInOneLineAndEndsWithStatusOne) {
+  const std::string line =
+      "tessaran-18: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+      "set)\n";
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}}) {
+    SCOPED_TRACE(extra.empty() ? "none set" : "all empty");
+    const ProgramRun run = runProgram(extra);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.err, line);
+  }
+
+  // A platform chosen explicitly is the toolkit's to judge, even one that does not exist.
+  const ProgramRun chosen = runProgram({"QT_QPA_PLATFORM=no-such-platform"});
+  EXPECT_EQ(chosen.err.find("no display"), std::string::npos);
+  EXPECT_NE(chosen.err.find("no-such-platform"), std::string::npos) << chosen.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ModesFixture.h"
 #include "modes/Dispatch.h"
 
 namespace {
@@ -74,6 +75,8 @@ TEST(Dispatch, TheSeventyFiveNumbersReachSeventyFiveDifferentBarMethods) {
     const window::Window1::BarMethod method =
         window::Window1::barMethod(choice->bar, choice->arrangement);
     for (const auto& earlier : methods) EXPECT_NE(method, earlier) << "v " << v;
+    EXPECT_EQ(modes::testing::BarMethodName(method),
+              modes::testing::BarMethodName(choice->bar, choice->arrangement));
     methods.push_back(method);
   }
 }

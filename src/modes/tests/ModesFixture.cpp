@@ -1,6 +1,9 @@
 #include "ModesFixture.h"
 
 #include <algorithm>
+#include <string>
+
+#include "modes/Dispatch.h"
 
 namespace modes::testing {
 
@@ -22,7 +25,9 @@ void ModesTest::SetUp() {
   });
   recording_ =
       std::make_shared<platform::Sound>(platform::audio::Pcm{1, std::vector<std::int16_t>(64)});
-  _x_tessaran_18_with_text::InstallForTesting(recording_);
+  x_tessaran_18_with_text::InstallForTesting(recording_);
+  SetBarObserver(
+      [this](window::Window1::BarMethod method) { recorder_->mark(BarMethodName(method)); });
 }
 
 void ModesTest::TearDown() {
@@ -33,8 +38,9 @@ void ModesTest::TearDown() {
   }
   platform::DesktopWindow::CloseAllWindows();
   window_.reset();
+  SetBarObserver({});
   recorder_.reset();
-  _x_tessaran_18_with_text::ResetForTesting();
+  x_tessaran_18_with_text::ResetForTesting();
   Scheduler::instance().useRealClock();
 }
 
@@ -52,12 +58,19 @@ int ModesTest::playerOf(int channel) {
 
 std::vector<HeardBar> ModesTest::barsHeard(const Trace& trace) {
   std::vector<HeardBar> bars;
+  bool announced = false;  // the last bar was marked and has not struck yet
   for (std::size_t i = 0; i < trace.size(); ++i) {
     const TraceEvent& e = trace[i];
+    if (platform::testing::IsMark(e)) {
+      bars.push_back({e.label, {}, Arrangement::Chords});
+      announced = true;
+    }
     if (!platform::testing::IsSend(e)) continue;
     const int player = playerOf(e.channel);
     if (player == 2 && e.velocity == 100) {
-      bars.push_back({{trace[i].note, trace[i + 1].note, trace[i + 2].note}, Arrangement::Chords});
+      if (!announced) bars.push_back({"", {}, Arrangement::Chords});
+      bars.back().triad = {trace[i].note, trace[i + 1].note, trace[i + 2].note};
+      announced = false;
       i += 2;
     } else if (!bars.empty() && player == 1 && bars.back().arrangement == Arrangement::Chords) {
       bars.back().arrangement = Arrangement::ChordsMelody;
@@ -74,6 +87,36 @@ std::vector<std::pair<int, std::int64_t>> ModesTest::instrumentsSet(const Trace&
     if (e.kind == TraceEvent::Kind::Instrument) out.emplace_back(playerOf(e.channel), e.instrument);
   }
   return out;
+}
+
+namespace {
+const char* SuffixOf(Arrangement arrangement) {
+  switch (arrangement) {
+    case Arrangement::Chords:
+      return "Chords";
+    case Arrangement::ChordsMelody:
+      return "ChordsMelody";
+    case Arrangement::ChordsMelodyDrum:
+      return "ChordsMelodyDrum";
+  }
+  return "?";
+}
+}  // namespace
+
+std::string BarMethodName(window::Window1::BarMethod method) {
+  static const std::pair<window::Window1::BarMethod, const char*> names[] = {
+#define TESSARAN_NAME_BAR(N, Suffix) {&window::Window1::bar##N##Suffix, "bar" #N #Suffix},
+      TESSARAN_BAR_METHODS(TESSARAN_NAME_BAR)
+#undef TESSARAN_NAME_BAR
+  };
+  for (const auto& [each, name] : names) {
+    if (each == method) return name;
+  }
+  return "an unknown method";
+}
+
+std::string BarMethodName(int bar, Arrangement arrangement) {
+  return "bar" + std::to_string(bar) + SuffixOf(arrangement);
 }
 
 ControlState ModesTest::controls() {

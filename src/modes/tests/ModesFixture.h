@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "modes/TextRecording.h"
@@ -22,20 +23,27 @@ using score::Arrangement;
 
 inline constexpr double Bar = 4e6;  // one bar of simulated time
 
-// One bar as the note players heard it: the triad of its first strike and its richest layer.
+// One bar as it was played: the bar method the dispatch called ("" when none announced the
+// bar), and as the note players heard it, the triad of its first strike and its richest layer.
 struct HeardBar {
+  std::string method;
   std::array<std::int64_t, 3> triad;
   Arrangement arrangement;
   bool operator==(const HeardBar&) const = default;
 };
 inline void PrintTo(const HeardBar& b, std::ostream* os) {
-  *os << "{" << b.triad[0] << " " << b.triad[1] << " " << b.triad[2] << " /"
+  *os << "{" << b.method << ": " << b.triad[0] << " " << b.triad[1] << " " << b.triad[2] << " /"
       << static_cast<int>(b.arrangement) << "}";
 }
 
-// What bar `bar` of `arrangement` sounds like.
+// The name of a bar method of the window.
+std::string BarMethodName(window::Window1::BarMethod method);
+std::string BarMethodName(int bar, Arrangement arrangement);
+
+// How bar `bar` of `arrangement` is played: by its own bar method, with its sound.
 inline HeardBar Expect(int bar, Arrangement arrangement) {
-  return {score::ScoreBars().at(static_cast<std::size_t>(bar - 1)).triad, arrangement};
+  return {BarMethodName(bar, arrangement),
+          score::ScoreBars().at(static_cast<std::size_t>(bar - 1)).triad, arrangement};
 }
 inline std::vector<HeardBar> Expect(const std::vector<int>& bars, Arrangement arrangement) {
   std::vector<HeardBar> out;
@@ -98,7 +106,8 @@ class ModesTest : public ::testing::Test {
 
   void runUntil(double t) { platform::Scheduler::instance().runUntil(t); }
 
-  // The bars heard in `trace`, split at each first strike on the chord player.
+  // The bars played in `trace`, each begun by the dispatch's mark of its bar method or, if
+  // unannounced, by its first strike on the chord player.
   std::vector<HeardBar> barsHeard(const Trace& trace);
   // Instrument settings in order, as (player number, instrument).
   std::vector<std::pair<int, std::int64_t>> instrumentsSet(const Trace& trace);

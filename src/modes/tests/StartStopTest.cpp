@@ -110,7 +110,7 @@ TEST_F(StartStop, NothingSoundsOnChordsOrMelodyAfterStop) {
 
 TEST_F(StartStop, WithoutTheRecordingTextStartsNothingAndStopStillStopsTheModes) {
   int lookups = 0;
-  _x_tessaran_18_with_text::ResetForTesting([&] {
+  x_tessaran_18_with_text::ResetForTesting([&] {
     ++lookups;
     return std::shared_ptr<platform::FolderItem>();
   });
@@ -129,7 +129,7 @@ TEST_F(StartStop, WithoutTheRecordingTextStartsNothingAndStopStillStopsTheModes)
 
 TEST_F(StartStop, TheFirstStopLoadsTheRecordingOnce) {
   int lookups = 0;
-  _x_tessaran_18_with_text::ResetForTesting([&] {
+  x_tessaran_18_with_text::ResetForTesting([&] {
     ++lookups;
     return std::shared_ptr<platform::FolderItem>();
   });

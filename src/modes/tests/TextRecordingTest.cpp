@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "modes/TextRecording.h"
 
@@ -9,7 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace recording = modes::_x_tessaran_18_with_text;
+namespace recording = modes::x_tessaran_18_with_text;
 
 const char* const FileName = "tessaran_18_with_text.mp3";
 
@@ -55,14 +56,20 @@ TEST_F(TextRecording, AMissingFolderFileOrUnreadableFileGivesNoSoundAndIsNeverRe
   const struct {
     const char* what;
     std::function<void(const fs::path&)> prepare;
+    // The reason the one line gives; nullptr with no folder, which is the folder lookup's
+    // to report, not the accessor's.
+    const char* reason;
   } cases[] = {
-      {"no folder", [](const fs::path& folder) { fs::remove_all(folder); }},
-      {"no file", [](const fs::path&) {}},
+      {"no folder", [](const fs::path& folder) { fs::remove_all(folder); }, nullptr},
+      {"no file", [](const fs::path&) {}, "no such file"},
       {"not an MP3",
-       [](const fs::path& folder) { std::ofstream(folder / FileName) << "plain words, no audio"; }},
-      {"empty file", [](const fs::path& folder) { std::ofstream(folder / FileName).flush(); }},
+       [](const fs::path& folder) { std::ofstream(folder / FileName) << "plain words, no audio"; },
+       "no MPEG audio in the file"},
+      {"empty file", [](const fs::path& folder) { std::ofstream(folder / FileName).flush(); },
+       "no MPEG audio in the file"},
       {"a folder of that name",
-       [](const fs::path& folder) { fs::create_directory(folder / FileName); }},
+       [](const fs::path& folder) { fs::create_directory(folder / FileName); },
+       "not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,11 +84,18 @@ TEST_F(TextRecording, AMissingFolderFileOrUnreadableFileGivesNoSoundAndIsNeverRe
     });
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(recording::tessaran_18_with_text(), nullptr);
-    ::testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string expected = c.reason
+                                     ? "tessaran-18: cannot open the sound \"" +
+                                           (folder_ / FileName).string() + "\": " + c.reason + "\n"
+                                     : "";
+    EXPECT_EQ(said, expected);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     putRealRecording();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(recording::tessaran_18_with_text(), nullptr) << "the file arrived too late";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "said again";
     EXPECT_EQ(lookups_, 1);
   }
 }

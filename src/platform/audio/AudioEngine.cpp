@@ -9,8 +9,9 @@
 namespace platform::audio {
 
 namespace {
-// Below a 16-bit output's least step: what the reverb's tail leaves is not heard.
-constexpr float kInaudible = 1.0f / 32768;
+// Far below a 16-bit output's least step (-120 dBFS): what the reverb's tail leaves then is not
+// heard, and is all that sounds when the synthesizer starts again.
+constexpr float kInaudible = 1e-6f;
 // The output falls idle once it has been this quiet for this long, with no voice left.
 constexpr std::int64_t kQuietFrames = kOutputRate / 10;
 // The synthesizer starts notes at steps of this many frames that it counts itself.
@@ -26,58 +27,73 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::start() {
+  std::lock_guard lock(outputMutex_);
   if (output_) return;
   if (!loader_.joinable() && !synth_.ready()) loader_ = std::thread([this] { loadSoundFont(); });
   output_ =
       std::make_unique<AudioOutput>([this](float* stereo, int frames, const BlockTiming& timing) {
-        mix(stereo, frames, timing);
+        return mix(stereo, frames, timing);
       });
+  SetSoundStartListener([this] { wake(); });
 }
 
 void AudioEngine::stop() {
-  output_.reset();
+  SetSoundStartListener(nullptr);
+  {
+    std::lock_guard lock(outputMutex_);
+    output_.reset();
+  }
   if (loader_.joinable()) loader_.join();
 }
 
-std::string AudioEngine::driver() const {
+void AudioEngine::wake() {
+  std::lock_guard lock(outputMutex_);
+  if (output_) output_->wake();
+}
+
+std::string AudioEngine::driver() {
+  std::lock_guard lock(outputMutex_);
   return output_ ? output_->driver() : std::string();
 }
 
 void AudioEngine::setInstrument(int channel, std::int64_t instrument) {
   queue_.push({0, NoteEvent::Kind::Instrument, channel, instrument, 0});
+  wake();
 }
 
 void AudioEngine::playNote(int channel, std::int64_t note, std::int64_t velocity) {
   queue_.push({0, NoteEvent::Kind::Note, channel, note, velocity});
+  wake();
 }
 
-void AudioEngine::mix(float* stereo, int frames) {
+bool AudioEngine::mix(float* stereo, int frames) {
   BlockTiming timing;
-  timing.heardMicros = Microseconds();
+  timing.dueMicros = Microseconds();
   timing.latencyMicros = kPacedLatencyMicros;
-  mix(stereo, frames, timing);
+  return mix(stereo, frames, timing);
 }
 
-void AudioEngine::mix(float* stereo, int frames, const BlockTiming& timing) {
+bool AudioEngine::mix(float* stereo, int frames, const BlockTiming& timing) {
   clock_.beginBlock(timing);
   queue_.takeInto(due_);
   if (idle_ && due_.empty() && !AnySoundPlaying()) {
     std::fill(stereo, stereo + frames * kOutputChannels, 0.0f);
     clock_.advance(frames);
-    return;
+    return false;
   }
-  if (idle_) wake();
+  if (idle_) resumeSynth();
   for (int done = 0; done < frames; done += kChunkFrames) {
     renderChunk(stereo + done * kOutputChannels, std::min(kChunkFrames, frames - done));
   }
   MixSounds(stereo, frames);
   idle_ = fallsIdle(stereo, frames);
   if (idle_) idleSince_ = clock_.position();
+  return !idle_;
 }
 
 // The synthesizer did not run while idle: it first renders (and drops) the frames that put its
 // step grid back where the output's frames have it, so notes keep their places on it.
-void AudioEngine::wake() {
+void AudioEngine::resumeSynth() {
   idle_ = false;
   quietFrames_ = 0;
   const auto skip = ((clock_.position() - idleSince_) % kSynthStep + kSynthStep) % kSynthStep;
@@ -102,9 +118,11 @@ bool AudioEngine::fallsIdle(const float* stereo, int frames) {
 void AudioEngine::renderChunk(float* stereo, int frames) {
   int rendered = 0;
   std::size_t applied = 0;
+  std::int64_t late = 0;
   for (; applied < due_.size(); ++applied) {
     const auto offset = clock_.frameFor(due_[applied].micros) - clock_.position();
     if (offset >= frames) break;
+    if (due_[applied].kind == NoteEvent::Kind::Note) late = std::max(late, -offset);
     if (offset > rendered) {
       synth_.render(left_.data() + rendered, right_.data() + rendered,
                     static_cast<int>(offset) - rendered);
@@ -114,6 +132,7 @@ void AudioEngine::renderChunk(float* stereo, int frames) {
   }
   synth_.render(left_.data() + rendered, right_.data() + rendered, frames - rendered);
   due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(applied));
+  if (late > 0) clock_.lengthen(static_cast<double>(late) * 1e6 / kOutputRate);
   for (int i = 0; i < frames; ++i) {
     stereo[2 * i] = left_[i];
     stereo[2 * i + 1] = right_[i];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,21 +36,26 @@ class AudioEngine : public NoteSink {
   // Main thread. Closes the output; waits for a SoundFont load still running.
   void stop();
   // The output's driver while started, else "".
-  std::string driver() const;
+  std::string driver();
 
   // Any thread; queued, never waits for the audio thread.
   void setInstrument(int channel, std::int64_t instrument) override;
   void playNote(int channel, std::int64_t note, std::int64_t velocity) override;
+  // Any thread: something is about to sound; wakes an output that paused while nothing did.
+  void wake();
 
   // The audio thread, or a test without a device: fills one block of interleaved stereo with
   // the synthesizer and every playing Sound. `timing`: what the output says of the block.
-  void mix(float* stereo, int frames, const BlockTiming& timing);
+  // Returns false when the block is silence and nothing sounds until the next note or Sound.
+  bool mix(float* stereo, int frames, const BlockTiming& timing);
   // The same for an output that only says when it asks for the block: now.
-  void mix(float* stereo, int frames);
+  bool mix(float* stereo, int frames);
   // The audio thread: whether the last block was silence that nothing rendered.
   bool idle() const { return idle_; }
   // Loads the SoundFont on the calling thread (tests, and the background load).
   bool loadSoundFont() { return synth_.loadSoundFont(); }
+  // The thread that mixes: the note latency now held (it grows when notes come late).
+  double latencyMicros() const { return clock_.latencyMicros(); }
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
@@ -63,7 +69,7 @@ class AudioEngine : public NoteSink {
   void renderChunk(float* stereo, int frames);
   void renderSynth(float* left, float* right, int frames);
   void apply(const NoteEvent& event);
-  void wake();
+  void resumeSynth();
   bool fallsIdle(const float* stereo, int frames);
 
   Synth synth_;
@@ -78,6 +84,7 @@ class AudioEngine : public NoteSink {
   std::array<float, kChunkFrames> right_{};
 
   std::thread loader_;
+  std::mutex outputMutex_;  // the output's life, against a wake from another thread
   std::unique_ptr<AudioOutput> output_;
 };
 

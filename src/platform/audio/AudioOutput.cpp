@@ -34,9 +34,22 @@ AudioOutput::~AudioOutput() {
   if (attempt) attempt->interrupt();
   wake_.notify_all();
   if (supervisor_.joinable()) supervisor_.join();
+  {
+    std::lock_guard lock(mutex_);
+    playing_.reset();
+  }
   pulse_.reset();
   sdl_.reset();
   timer_.reset();
+}
+
+void AudioOutput::wake() {
+  std::shared_ptr<PulseStream> stream;
+  {
+    std::lock_guard lock(mutex_);
+    stream = playing_;
+  }
+  if (stream) stream->resume();
 }
 
 std::string AudioOutput::driver() const {
@@ -74,6 +87,7 @@ bool AudioOutput::openPulse(std::string& error) {
   attempt_.reset();
   if (!ok) return false;
   pulse_ = std::move(stream);
+  playing_ = pulse_;
   driver_ = "pulseaudio";
   return true;
 }
@@ -118,14 +132,22 @@ void AudioOutput::supervise() {
     const bool silent = !pulse_ && (!sdl_ || sdl_->driver() == "dummy");
     lock.unlock();
     if (lost) {
+      {
+        std::lock_guard guard(mutex_);
+        playing_.reset();
+      }
       pulse_.reset();
       playSilently();
     } else if (silent) {
       reopen();
     }
     lock.lock();
-    wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis),
-                   [this] { return quit_ || lost_; });
+    const auto woken = [this] { return quit_ || lost_; };
+    if (pulse_ || (sdl_ && sdl_->driver() != "dummy")) {
+      wake_.wait(lock, woken);
+    } else {
+      wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis), woken);
+    }
   }
 }
 

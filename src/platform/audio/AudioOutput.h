@@ -27,7 +27,9 @@ class TimerStream;
 // for the last time. Only one thread at a time calls `render`.
 class AudioOutput {
  public:
-  using Render = std::function<void(float* stereo, int frames, const BlockTiming& timing)>;
+  // Returns false when the block was silence and nothing will sound until `wake`: the output
+  // may pause until then.
+  using Render = std::function<bool(float* stereo, int frames, const BlockTiming& timing)>;
 
   explicit AudioOutput(Render render);
   ~AudioOutput();
@@ -37,6 +39,9 @@ class AudioOutput {
   // "pulseaudio" for the sound server, SDL's driver ("alsa", "dummy", "disk", ...), or "timer".
   // Any thread.
   std::string driver() const;
+
+  // Any thread: something is about to sound; a paused output plays again.
+  void wake();
 
   // How long the output waits between tries to reach a sound server that is not there.
   static constexpr int kRetryMillis = 500;
@@ -59,6 +64,7 @@ class AudioOutput {
   bool lost_ = false;
   bool quit_ = false;
   std::shared_ptr<PulseStream> attempt_;  // a connection being made, so quitting can cut it short
+  std::shared_ptr<PulseStream> playing_;  // the server stream, for `wake`
 
   // The controlling thread's: the constructor's, then the supervisor's, then the destructor's.
   std::shared_ptr<PulseStream> pulse_;

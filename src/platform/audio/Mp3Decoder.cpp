@@ -2,6 +2,10 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,18 +52,40 @@ void acceptNativeFloat(mpg123_handle* handle) {
   }
 }
 
-Mpg123Handle openDecoder(const std::filesystem::path& path) {
+std::vector<unsigned char> readFile(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     throw DecodeError(std::filesystem::exists(path, error) ? "not a regular file" : "no such file");
   }
-  int err = MPG123_OK;
-  Mpg123Handle handle(mpg123_new(nullptr, &err));
-  if (!handle) throw DecodeError(mpg123_plain_strerror(err));
-  acceptNativeFloat(handle.get());
-  check(handle.get(), mpg123_open(handle.get(), path.c_str()));
-  return handle;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DecodeError("File access error.");
+  std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  if (in.bad()) throw DecodeError("File access error.");
+  return bytes;
 }
+
+// The file's bytes as the decoder reads them.
+struct MemoryFile {
+  const std::vector<unsigned char>& bytes;
+  std::size_t position = 0;
+
+  static mpg123_ssize_t read(void* self, void* buffer, std::size_t size) {
+    auto* file = static_cast<MemoryFile*>(self);
+    const std::size_t count = std::min(size, file->bytes.size() - file->position);
+    std::memcpy(buffer, file->bytes.data() + file->position, count);
+    file->position += count;
+    return static_cast<mpg123_ssize_t>(count);
+  }
+  static off_t seek(void* self, off_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(self);
+    const auto size = static_cast<off_t>(file->bytes.size());
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(file->position) : size;
+    if (base + offset < 0 || base + offset > size) return -1;
+    file->position = static_cast<std::size_t>(base + offset);
+    return base + offset;
+  }
+};
 
 // The length an encoder's tag declares (it also gives the encoder delay), when there is one.
 std::optional<std::int64_t> declaredFrames(mpg123_handle* handle) {
@@ -84,65 +110,116 @@ void takeFormat(mpg123_handle* handle, Format& format) {
   }
 }
 
-// Decodes block by block; each block goes to the resampler, which keeps 16-bit samples.
-class Decoding {
- public:
-  explicit Decoding(mpg123_handle* handle) : handle_(handle), buffer_(mpg123_outblock(handle)) {}
+}  // namespace
 
-  Pcm run() {
+// One decoding pass over the file, from its first frame.
+class Mp3Stream::Pass {
+ public:
+  // `cap`: the frames to hand out at most (a resampler may make a few more), 0 for no cap.
+  Pass(const std::vector<unsigned char>& bytes, std::int64_t cap) : file_{bytes}, cap_(cap) {
+    int err = MPG123_OK;
+    handle_.reset(mpg123_new(nullptr, &err));
+    if (!handle_) throw DecodeError(mpg123_plain_strerror(err));
+    acceptNativeFloat(handle_.get());
+    check(handle_.get(), mpg123_replace_reader_handle(handle_.get(), &MemoryFile::read,
+                                                      &MemoryFile::seek, nullptr));
+    check(handle_.get(), mpg123_open_handle(handle_.get(), &file_));
+    buffer_.resize(mpg123_outblock(handle_.get()));
+  }
+
+  int channels() const { return format_.channels; }
+  std::int64_t inputFrames() const { return inputFrames_; }
+  std::int64_t handedOut() const { return handedOut_; }
+  std::int64_t exactFrames() const {
+    return resampler_ ? std::min(handedOut_, resampler_->outputFrames(inputFrames_)) : 0;
+  }
+
+  bool next(std::vector<std::int16_t>& out) {
     for (;;) {
       std::size_t done = 0;
-      const int rc = mpg123_read(handle_, buffer_.data(), buffer_.size(), &done);
-      take(done);
+      const int rc = mpg123_read(handle_.get(), buffer_.data(), buffer_.size(), &done);
+      const bool made = take(done, out);
       if (rc == MPG123_DONE) return finish();
       if (rc == MPG123_NEW_FORMAT) {
         newFormat();
       } else if (rc != MPG123_OK) {
-        fail(handle_);
+        fail(handle_.get());
       }
+      if (made) return true;
     }
   }
 
  private:
   void newFormat() {
-    takeFormat(handle_, format_);
-    if (resampler_) return;
-    pcm_.channels = format_.channels;
-    const std::int64_t expected = format_.declaredFrames.value_or(0);
-    resampler_ = std::make_unique<Resampler>(format_.rate, format_.channels, expected);
-    pcm_.samples.reserve(
-        static_cast<std::size_t>(resampler_->outputFrames(expected) * format_.channels));
+    takeFormat(handle_.get(), format_);
+    if (!resampler_) {
+      resampler_ = std::make_unique<Resampler>(format_.rate, format_.channels,
+                                               format_.declaredFrames.value_or(0));
+    }
   }
 
-  void take(std::size_t bytes) {
-    if (bytes == 0 || !resampler_) return;
-    const std::size_t frames = bytes / (sizeof(float) * static_cast<std::size_t>(pcm_.channels));
-    resampler_->feed(reinterpret_cast<const float*>(buffer_.data()), frames, pcm_);
+  bool take(std::size_t bytes, std::vector<std::int16_t>& out) {
+    if (bytes == 0 || !resampler_) return false;
+    const auto width = static_cast<std::size_t>(format_.channels);
+    const std::size_t frames = bytes / (sizeof(float) * width);
+    const std::size_t before = out.size();
+    resampler_->feed(reinterpret_cast<const float*>(buffer_.data()), frames, out);
     inputFrames_ += static_cast<std::int64_t>(frames);
+    auto made = static_cast<std::int64_t>((out.size() - before) / width);
+    if (cap_ > 0 && handedOut_ + made > cap_) {
+      made = std::max<std::int64_t>(0, cap_ - handedOut_);
+      out.resize(before + static_cast<std::size_t>(made) * width);
+    }
+    handedOut_ += made;
+    return made > 0;
   }
 
-  Pcm finish() {
+  bool finish() const {
     if (inputFrames_ == 0) throw DecodeError("no MPEG audio in the file");
     if (format_.declaredFrames && *format_.declaredFrames != inputFrames_) {
       throw DecodeError("truncated: " + std::to_string(inputFrames_) + " of " +
                         std::to_string(*format_.declaredFrames) + " frames");
     }
-    resampler_->finish(inputFrames_, pcm_);
-    return std::move(pcm_);
+    return false;
   }
 
-  mpg123_handle* handle_;
+  MemoryFile file_;
+  Mpg123Handle handle_;
   std::vector<unsigned char> buffer_;
   Format format_;
   std::unique_ptr<Resampler> resampler_;
+  std::int64_t cap_;
   std::int64_t inputFrames_ = 0;
-  Pcm pcm_;
+  std::int64_t handedOut_ = 0;
 };
-}  // namespace
+
+Mp3Stream::Mp3Stream(const std::filesystem::path& path) : bytes_(readFile(path)) {
+  Pass check(bytes_, 0);
+  std::vector<std::int16_t> block;
+  while (check.next(block)) block.clear();
+  channels_ = check.channels();
+  frames_ = check.exactFrames();
+  if (frames_ == 0) throw DecodeError("no MPEG audio in the file");
+  rewind();
+}
+
+Mp3Stream::~Mp3Stream() = default;
+
+void Mp3Stream::rewind() {
+  pass_ = std::make_unique<Pass>(bytes_, frames_);
+}
+
+bool Mp3Stream::next(std::vector<std::int16_t>& out) {
+  return pass_->next(out);
+}
 
 Pcm DecodeMp3(const std::filesystem::path& path) {
-  Mpg123Handle handle = openDecoder(path);
-  return Decoding(handle.get()).run();
+  Mp3Stream stream(path);
+  Pcm pcm{stream.channels(), {}};
+  pcm.samples.reserve(static_cast<std::size_t>(stream.frames() * stream.channels()));
+  while (stream.next(pcm.samples)) {
+  }
+  return pcm;
 }
 
 }  // namespace platform::audio

@@ -1,6 +1,10 @@
 #include "platform/audio/PulseStream.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <stdexcept>
+#include <utility>
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/threads/Scheduler.h"
@@ -11,10 +15,12 @@ namespace {
 constexpr std::size_t kFrameBytes = sizeof(float) * kOutputChannels;
 constexpr char kName[] = "Tessaran 18";
 
-// The server's estimates of when a frame will be heard are steady: follow them slowly.
+// Either way below, the readings keep the server's pace to a fraction of a millisecond: the
+// placement follows them slowly, and a reading off by more than the resync bound means the
+// stream stalled.
 constexpr double kBandwidthHz = 0.1;
-// A reading further off than this means the stream ran dry or skipped.
-constexpr double kResyncMicros = 15000;
+constexpr double kHeardResyncMicros = 5000;
+constexpr double kAskedResyncMicros = 50000;
 
 std::uint32_t bytes(int frames) {
   return static_cast<std::uint32_t>(frames * kFrameBytes);
@@ -71,10 +77,35 @@ bool PulseStream::connect(std::string& error) {
     const auto state = pa_context_get_state(context_);
     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
   });
+  if (ready && isReady() && learnServer()) return true;
   Lock lock(loop_);
-  if (ready && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
   error = failure();
   return false;
+}
+
+bool PulseStream::isReady() {
+  Lock lock(loop_);
+  return pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+// Which server answers: PipeWire's is timed by its requests.
+bool PulseStream::learnServer() {
+  {
+    Lock lock(loop_);
+    pa_operation* operation = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* self) {
+          auto* stream = static_cast<PulseStream*>(self);
+          const std::string name = info && info->server_name ? info->server_name : "";
+          stream->timedByRequests_ = name.find("PipeWire") != std::string::npos;
+          stream->serverKnown_ = true;
+          pa_threaded_mainloop_signal(stream->loop_, 0);
+        },
+        this);
+    if (!operation) return false;
+    pa_operation_unref(operation);
+  }
+  return waitFor([this] { return serverKnown_; });
 }
 
 bool PulseStream::play(std::string& error) {
@@ -90,12 +121,12 @@ bool PulseStream::play(std::string& error) {
     pa_stream_set_write_callback(stream_, &PulseStream::onWrite, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = bytes(kBufferFrames);
+    attributes.tlength = bytes(timedByRequests_ ? kAskedBufferFrames : kHeardBufferFrames);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytes(kRequestFrames);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
       error = pa_strerror(pa_context_errno(context_));
       return false;
@@ -112,6 +143,19 @@ bool PulseStream::play(std::string& error) {
   }
   error = failure();
   return false;
+}
+
+// The stream pauses with its buffer full of silence and goes on from there, so the server asks
+// for blocks at the same distance ahead of what it plays as before the pause.
+void PulseStream::resume() {
+  woken_ = true;
+  if (!paused_) return;
+  Lock lock(loop_);
+  if (!paused_ || !stream_) return;
+  paused_ = false;
+  resumed_ = true;
+  pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
 }
 
 void PulseStream::interrupt() {
@@ -169,6 +213,8 @@ void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseStream::write(std::size_t bytes) {
+  if (!prioritised_) prioritise();
+  bool sounding = true;
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -178,26 +224,52 @@ void PulseStream::write(std::size_t bytes) {
       pa_stream_cancel_write(stream_);
       return;
     }
-    render_(static_cast<float*>(data), static_cast<int>(size / kFrameBytes), timing());
+    woken_ = false;
+    sounding = render_(static_cast<float*>(data), static_cast<int>(size / kFrameBytes), timing());
     if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= std::min(bytes, size);
   }
+  if (!sounding && !paused_) pause();
 }
 
-// When the next frame written will be heard: now, plus all that the server holds before it.
+// A late block is a gap the user hears: where the system lets it, the thread that renders runs
+// before ordinary work (a parallel build, say). Where it does not, it runs as it is.
+void PulseStream::prioritise() {
+  prioritised_ = true;
+  sched_param parameters{};
+  parameters.sched_priority = kRealtimePriority;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
+
+// A wake during the last render may have seen the stream playing and gone: then it plays on.
+void PulseStream::pause() {
+  paused_ = true;
+  if (woken_) {
+    paused_ = false;
+    return;
+  }
+  pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
+}
+
+// When the next frame written is due. PulseAudio says when it will be heard, to a few
+// microseconds; its requests come at a pace of their own that wanders by milliseconds. PipeWire's
+// server asks at its graph's steady pace, while its report of the latency drifts by tens of
+// milliseconds: there the request itself tells the time.
 BlockTiming PulseStream::timing() {
   BlockTiming timing;
-  timing.latencyMicros = kLatencyMicros;
+  timing.dueMicros = Microseconds();
   timing.bandwidthHz = kBandwidthHz;
-  timing.resyncMicros = kResyncMicros;
-  const double now = Microseconds();
+  timing.resumed = std::exchange(resumed_, false);
   pa_usec_t latency = 0;
   int negative = 0;
-  if (pa_stream_get_latency(stream_, &latency, &negative) == 0) {
-    timing.heardMicros = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency);
+  if (!timedByRequests_ && pa_stream_get_latency(stream_, &latency, &negative) == 0) {
+    timing.dueMicros += (negative ? -1.0 : 1.0) * static_cast<double>(latency);
+    timing.latencyMicros = kHeardLatencyMicros;
+    timing.resyncMicros = kHeardResyncMicros;
   } else {
-    // No report from the server yet: a guess that its first report corrects.
-    timing.heardMicros = now + kBufferFrames * 1e6 / kOutputRate;
+    timing.latencyMicros = kAskedLatencyMicros;
+    timing.resyncMicros = kAskedResyncMicros;
   }
   return timing;
 }

@@ -11,12 +11,12 @@
 namespace platform::audio {
 
 // One playback stream to a sound server (PulseAudio, or PipeWire's server for its clients),
-// rendered on the server's request and timed by the server's own report of when each frame will
-// be heard. Construction, connect, play and destruction: one controlling thread; `interrupt`:
-// any thread; `render` and `lost` are called on the stream's own thread.
+// rendered on the server's request and timed by the moments of its requests. Construction, connect,
+// play and destruction: one controlling thread; `interrupt`: any thread; `render` and `lost` are
+// called on the stream's own thread.
 class PulseStream {
  public:
-  using Render = std::function<void(float* stereo, int frames, const BlockTiming& timing)>;
+  using Render = std::function<bool(float* stereo, int frames, const BlockTiming& timing)>;
   using Lost = std::function<void(const std::string& why)>;
 
   PulseStream(Render render, Lost lost);
@@ -31,13 +31,25 @@ class PulseStream {
   bool play(std::string& error);
   // Makes a connect or play that waits for the server give up at once.
   void interrupt();
+  // Any thread: plays again after `render` said that nothing sounds, which paused the stream.
+  // Cheap when it plays.
+  void resume();
 
-  // The note latency this output holds: the server's buffer and a margin for its rhythm.
-  static constexpr double kLatencyMicros = 60000;
   // Frames the server keeps buffered ahead of what is heard, and the least it asks for at once.
-  static constexpr int kBufferFrames = 1764;  // 40 ms
-  static constexpr int kRequestFrames = 441;  // 10 ms
+  // PipeWire's server, whose requests pass through a thread of ordinary priority, needs more.
+  static constexpr int kHeardBufferFrames = 1764;  // 40 ms asked; PulseAudio grants 30
+  static constexpr int kAskedBufferFrames = 2646;  // 60 ms asked; PipeWire grants 40
+  static constexpr int kRequestFrames = 441;       // 10 ms
+  // How long after it is sent a note is heard, where the server says when frames are heard: its
+  // buffer, a request's period and a margin for late wake-ups.
+  static constexpr double kHeardLatencyMicros = 50000;
+  // How long before a frame is asked for a note for it may be sent, where the server's requests
+  // tell the time: a request's period and a margin. A note is heard this long after it is sent,
+  // plus the server's buffer.
+  static constexpr double kAskedLatencyMicros = 18000;
   static constexpr pa_usec_t kAnswerMicros = 2000000;
+  // Above ordinary threads, below the sound server's own.
+  static constexpr int kRealtimePriority = 5;
 
  private:
   class Lock;
@@ -46,7 +58,11 @@ class PulseStream {
   static void onTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
                         void* self);
   std::string failure() const;
+  bool isReady();
+  bool learnServer();
   void write(std::size_t bytes);
+  void pause();
+  void prioritise();
   BlockTiming timing();
   void reportLost(const char* why);
   static void onContextState(pa_context* context, void* self);
@@ -62,6 +78,12 @@ class PulseStream {
   bool timedOut_ = false;     // under the loop's lock
   std::atomic<bool> reported_{false};
   std::atomic<bool> playing_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> woken_{false};  // a wake since the last render began
+  bool resumed_ = false;            // under the loop's lock
+  bool prioritised_ = false;        // the stream's own thread's
+  bool serverKnown_ = false;        // under the loop's lock, until play
+  bool timedByRequests_ = false;    // set before play
 };
 
 }  // namespace platform::audio

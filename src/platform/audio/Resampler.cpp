@@ -48,12 +48,13 @@ std::int64_t Resampler::outputFrames(std::int64_t inputFrames) const {
   return std::max<std::int64_t>(0, syn123_resample_total(rate_, kOutputRate, inputFrames));
 }
 
-void Resampler::append(const float* samples, std::size_t frames, Pcm& out) const {
+void Resampler::append(const float* samples, std::size_t frames,
+                       std::vector<std::int16_t>& out) const {
   const std::size_t count = frames * static_cast<std::size_t>(channels_);
-  std::transform(samples, samples + count, std::back_inserter(out.samples), toSample);
+  std::transform(samples, samples + count, std::back_inserter(out), toSample);
 }
 
-void Resampler::feed(const float* samples, std::size_t frames, Pcm& out) {
+void Resampler::feed(const float* samples, std::size_t frames, std::vector<std::int16_t>& out) {
   if (!handle_) return append(samples, frames, out);
   const auto width = static_cast<std::size_t>(channels_);
   for (std::size_t done = 0; done < frames; done += chunk_) {
@@ -63,13 +64,6 @@ void Resampler::feed(const float* samples, std::size_t frames, Pcm& out) {
         syn123_resample(handle_, buffer_.data(), const_cast<float*>(samples + done * width), count);
     append(buffer_.data(), made, out);
   }
-}
-
-void Resampler::finish(std::int64_t inputFrames, Pcm& out) const {
-  const auto total = static_cast<std::size_t>(outputFrames(inputFrames));
-  const auto width = static_cast<std::size_t>(channels_);
-  if (handle_) out.samples.resize(std::min(out.samples.size(), total * width));
-  out.samples.shrink_to_fit();
 }
 
 }  // namespace platform::audio

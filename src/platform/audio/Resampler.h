@@ -11,7 +11,7 @@ struct syn123_struct;
 namespace platform::audio {
 
 // Converts decoded float blocks from `rate` to the output rate (unchanged when they match) and
-// appends them as 16-bit samples. Any one thread.
+// appends them as 16-bit samples. One thread at a time.
 class Resampler {
  public:
   Resampler(long rate, int channels, std::int64_t expectedFrames);
@@ -19,14 +19,12 @@ class Resampler {
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;
 
-  void feed(const float* samples, std::size_t frames, Pcm& out);
-  // Trims the output to the exact length of the input at the output rate.
-  void finish(std::int64_t inputFrames, Pcm& out) const;
-  // Room to reserve for `frames` input frames.
+  void feed(const float* samples, std::size_t frames, std::vector<std::int16_t>& out);
+  // The exact length at the output rate of `inputFrames` input frames.
   std::int64_t outputFrames(std::int64_t inputFrames) const;
 
  private:
-  void append(const float* samples, std::size_t frames, Pcm& out) const;
+  void append(const float* samples, std::size_t frames, std::vector<std::int16_t>& out) const;
 
   long rate_;
   int channels_;

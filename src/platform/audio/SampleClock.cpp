@@ -13,13 +13,16 @@ constexpr double kLockHz = 4;
 constexpr double kLockSeconds = 1;
 // Beyond this loop gain per reading the loop would overshoot: rare, long blocks count as shorter.
 constexpr double kMaxOmega = 0.3;
+// When notes come late, the latency grows by their lateness and this much more.
+constexpr double kLengthenMarginMicros = 2000;
 }  // namespace
 
 SampleClock::SampleClock(double rate) : rate_(rate), microsPerFrame_(1e6 / rate) {}
 
 void SampleClock::anchor(const BlockTiming& timing) {
+  if (timing.latencyMicros != latency_) lengthened_ = 0;
   anchorFrame_ = position_;
-  anchorMicros_ = timing.heardMicros;
+  anchorMicros_ = timing.dueMicros;
   microsPerFrame_ = 1e6 / rate_;
   latency_ = timing.latencyMicros;
   settledFrames_ = 0;
@@ -31,8 +34,9 @@ void SampleClock::anchor(const BlockTiming& timing) {
 void SampleClock::beginBlock(const BlockTiming& timing) {
   const auto frames = static_cast<double>(position_ - anchorFrame_);
   const double predicted = anchorMicros_ + frames * microsPerFrame_;
-  const double error = timing.heardMicros - predicted;
-  if (!anchored_ || timing.latencyMicros != latency_ || std::abs(error) > timing.resyncMicros) {
+  const double error = timing.dueMicros - predicted;
+  if (!anchored_ || timing.resumed || timing.latencyMicros != latency_ ||
+      std::abs(error) > timing.resyncMicros) {
     return anchor(timing);
   }
   if (frames <= 0) return;
@@ -46,7 +50,12 @@ void SampleClock::beginBlock(const BlockTiming& timing) {
 }
 
 std::int64_t SampleClock::frameFor(double micros) const {
-  return anchorFrame_ + std::llround((micros + latency_ - anchorMicros_) / microsPerFrame_);
+  return anchorFrame_ +
+         std::llround((micros + latency_ + lengthened_ - anchorMicros_) / microsPerFrame_);
+}
+
+void SampleClock::lengthen(double micros) {
+  lengthened_ = std::min(kMaxLengthenMicros, lengthened_ + micros + kLengthenMarginMicros);
 }
 
 }  // namespace platform::audio

@@ -7,22 +7,25 @@ namespace platform::audio {
 // How an output's timing is to be read: what the output says of each block, and how much of it
 // to trust.
 struct BlockTiming {
-  // When the block's first frame will be heard, on the platform clock, as well as the output
-  // knows: a sound server says it; an output without a clock only says when the block was asked.
-  double heardMicros = 0;
-  // How long before it is heard a frame may be asked for: a note sent at t sounds at t plus this,
-  // always, so every note keeps its place among the others.
+  // When the block's first frame is due, on the platform clock, as well as the output knows it:
+  // when it will be heard, where the output can say; else when the output asks for it, which an
+  // output does at the pace of its own clock, a constant time before it is heard.
+  double dueMicros = 0;
+  // A note sent at t goes to the frame due at t plus this, always, so every note keeps its place
+  // among the others: it covers how long before they are due blocks are asked for.
   double latencyMicros = 0;
-  // How fast the placement follows the readings: slower smooths more of their jitter.
+  // How fast the placement follows the output: slower smooths more of its jitter.
   double bandwidthHz = 0.5;
-  // A reading this far off means the output stalled or skipped: the placement starts afresh.
+  // A block this far off means the output stalled or skipped: the placement starts afresh.
   double resyncMicros = 100000;
+  // The output paused and plays again from this block: the placement starts afresh.
+  bool resumed = false;
 };
 
 // Maps the platform clock (microseconds) onto output frames: a moment t sounds at the frame that
-// is heard at t + latency. A delay-locked loop follows the moments at which the output says its
-// blocks are heard, so the mapping keeps the output's own pace (a driver or a sound card that runs
-// slow or fast stays in step) and smooths the readings' jitter. Audio thread only.
+// is due at t + latency. A delay-locked loop follows the moments at which the output says its
+// blocks are due, so the mapping keeps the output's own pace (a driver or a sound card that runs
+// slow or fast stays in step) and smooths their jitter. Audio thread only.
 class SampleClock {
  public:
   explicit SampleClock(double rate);
@@ -31,6 +34,12 @@ class SampleClock {
   void beginBlock(const BlockTiming& timing);
   // The frame at which an event stamped at `micros` belongs.
   std::int64_t frameFor(double micros) const;
+  // A note came too late for its frame, `micros` late: from now on every note waits that much
+  // (and a margin) longer, up to kMaxLengthenMicros in all, so they keep their places again.
+  void lengthen(double micros);
+  double latencyMicros() const { return latency_ + lengthened_; }
+
+  static constexpr double kMaxLengthenMicros = 40000;
   // Frames handed out so far: the frame that the next rendered sample will have.
   std::int64_t position() const { return position_; }
   void advance(int frames) { position_ += frames; }
@@ -40,8 +49,9 @@ class SampleClock {
 
   double rate_;
   double latency_ = 0;
+  double lengthened_ = 0;  // kept while the output's own latency stays the same
   bool anchored_ = false;
-  std::int64_t anchorFrame_ = 0;  // the frame that is heard at anchorMicros_
+  std::int64_t anchorFrame_ = 0;  // the frame that is due at anchorMicros_
   double anchorMicros_ = 0;
   double microsPerFrame_;
   std::int64_t settledFrames_ = 0;  // frames followed since the last anchoring

@@ -52,6 +52,9 @@ SdlStream::~SdlStream() {
 
 bool SdlStream::open(bool dummy, std::string& error) {
   QuietAlsa quiet;
+  // SDL would catch SIGINT and SIGTERM for an event queue nobody reads: the program could not be
+  // ended that way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read by the initialisation just done
@@ -84,9 +87,9 @@ void SdlStream::callback(void* self, std::uint8_t* stream, int length) {
   const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
   if (sdl->pacer_) sdl->keepPace(frames);
   BlockTiming timing;
-  timing.heardMicros = Microseconds();
+  timing.dueMicros = Microseconds();
   timing.latencyMicros = kPacedLatencyMicros;
-  sdl->render_(reinterpret_cast<float*>(stream), frames, timing);
+  sdl->render_(reinterpret_cast<float*>(stream), frames, timing);  // SDL has no pause of its own
 }
 
 // On the real clock, whatever clock the platform uses: the pace is that of a device.

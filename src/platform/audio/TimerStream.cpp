@@ -25,7 +25,7 @@ void TimerStream::run(const AudioOutput::Render& render) {
   auto next = std::chrono::steady_clock::now();
   while (running_) {
     BlockTiming timing;
-    timing.heardMicros = Microseconds();
+    timing.dueMicros = Microseconds();
     timing.latencyMicros = kPacedLatencyMicros;
     render(block.data(), kPacedBlockFrames, timing);
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);

@@ -17,9 +17,10 @@
 
 namespace platform::testing {
 
-// One thing the program did to the outside world, stamped with the clock at that moment.
+// One thing the program did to the outside world, stamped with the clock at that moment, or a
+// mark a test put between them.
 struct TraceEvent {
-  enum class Kind { Send, Draw, Instrument };
+  enum class Kind { Send, Draw, Instrument, Mark };
   Kind kind = Kind::Send;
   int channel = -1;             // Send, Instrument
   std::int64_t note = 0;        // Send
@@ -28,6 +29,7 @@ struct TraceEvent {
   std::int64_t min = 0;         // Draw
   std::int64_t max = 0;         // Draw
   std::int64_t value = 0;       // Draw: what the script answered
+  std::string label = {};       // Mark
   double time = 0;
   bool operator==(const TraceEvent&) const = default;
 };
@@ -84,6 +86,11 @@ class NoteRecorder : public NoteSink {
     trace_.clear();
   }
 
+  // Puts `label` into the trace, such as the name of the bar method about to play. Any thread.
+  void mark(std::string label) {
+    record({.kind = TraceEvent::Kind::Mark, .label = std::move(label)});
+  }
+
   void setInstrument(int channel, std::int64_t instrument) override {
     record({.kind = TraceEvent::Kind::Instrument, .channel = channel, .instrument = instrument});
   }
@@ -134,6 +141,9 @@ class NoteRecorder : public NoteSink {
 inline bool IsSend(const TraceEvent& e) {
   return e.kind == TraceEvent::Kind::Send;
 }
+inline bool IsMark(const TraceEvent& e) {
+  return e.kind == TraceEvent::Kind::Mark;
+}
 inline bool IsDraw(const TraceEvent& e) {
   return e.kind == TraceEvent::Kind::Draw;
 }
@@ -170,7 +180,7 @@ inline std::set<std::int64_t> Sounding(const Trace& trace, int channel) {
 }
 
 // A readable form for golden traces: one line per clock value, "@time" then the events
-// ("label:note/velocity", "r<max>=value", "label=i<instrument>"), 8 to a line.
+// ("label:note/velocity", "r<max>=value", "label=i<instrument>", "[mark]"), 8 to a line.
 inline std::string Render(const Trace& trace, const NoteRecorder& names) {
   std::string out;
   double time = -1;
@@ -195,6 +205,9 @@ inline std::string Render(const Trace& trace, const NoteRecorder& names) {
         break;
       case TraceEvent::Kind::Instrument:
         out += names.label(e.channel) + "=i" + std::to_string(e.instrument);
+        break;
+      case TraceEvent::Kind::Mark:
+        out += "[" + e.label + "]";
         break;
     }
     ++onLine;

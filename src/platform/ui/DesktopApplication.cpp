@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -86,6 +87,14 @@ bool DesktopApplication::invokeMenuHandler(const std::string& itemName) {
 }
 
 namespace runtime {
+
+bool HasDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 void Initialize(int& argc, char** argv) {
   Scheduler::instance().adoptMainThread();

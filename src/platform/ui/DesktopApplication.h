@@ -51,6 +51,9 @@ class DesktopApplication : public Object {
 
 // The runtime around the event loop. Main thread only.
 namespace runtime {
+// Whether the toolkit has a display to open windows on: DISPLAY or WAYLAND_DISPLAY names one,
+// or QT_QPA_PLATFORM chose a platform, which is then the toolkit's to judge. Before Initialize.
+bool HasDisplay();
 // Initialises the toolkit with the process's arguments; adopts the calling thread as main.
 void Initialize(int& argc, char** argv);
 // Calls `callback` once, before the user can use any window.

@@ -81,6 +81,7 @@ void DesktopSegmentedButton::rebuildSegments() {
     auto* button = new QToolButton(widget());
     button->setText(QString::fromStdString(segment->Caption));
     button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);  // the selector is no tab stop, nor are its segments
     button->setFixedSize(static_cast<int>(segment->Width), Height());
     button->setChecked(id == selected_);
     group_->addButton(button, id++);

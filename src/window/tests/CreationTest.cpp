@@ -1,5 +1,9 @@
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QWidget>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "window/tests/WindowFixture.h"
@@ -59,6 +63,56 @@ TEST_F(CreationTest, RegistersTheThirtyFiveObjectsInOrderWithTheirClasses) {
   EXPECT_EQ(window->ControlByName("NoSuchControl"), nullptr);
 }
 
+// The window and index a thread instance was given, read through its window-owned form.
+struct Owner {
+  std::shared_ptr<window::Window1> window;
+  int index = 0;
+};
+template <class T>
+Owner ownerOf(const std::shared_ptr<platform::Object>& object) {
+  auto owned = std::dynamic_pointer_cast<modes::Owned<T, window::Window1>>(object);
+  if (!owned) return {};
+  return {owned->window(), owned->index()};
+}
+
+TEST_F(CreationTest, EachThreadInstanceKnowsItsWindowAndIndexWithoutKeepingTheWindowAlive) {
+  const struct {
+    const char* name;
+    int index;
+    Owner (*owner)(const std::shared_ptr<platform::Object>&);
+  } instances[] = {
+      {"OriginalChordsThread", 20, &ownerOf<modes::OriginalChords>},
+      {"OriginalChordsMelodyThread", 21, &ownerOf<modes::OriginalChordsMelody>},
+      {"OriginalChordsMelodyDrumThread", 22, &ownerOf<modes::OriginalChordsMelodyDrum>},
+      {"OneShotChordsThread", 23, &ownerOf<modes::OneShotChords>},
+      {"OneShotChordsMelodyThread", 24, &ownerOf<modes::OneShotChordsMelody>},
+      {"OneShotChordsMelodyDrumThread", 25, &ownerOf<modes::OneShotChordsMelodyDrum>},
+      {"RandomChordsThread", 26, &ownerOf<modes::RandomChords>},
+      {"RandomChordsMelodyThread", 27, &ownerOf<modes::RandomChordsMelody>},
+      {"RandomChordMelodyDrumThread", 28, &ownerOf<modes::RandomChordsMelodyDrum>},
+      {"AllRandomThread", 29, &ownerOf<modes::AllRandom>},
+      {"BuildLoopThread", 32, &ownerOf<modes::BuildLoop>},
+      {"BuildLoopRandomThread", 33, &ownerOf<modes::BuildLoopRandom>},
+      {"AllRandomThreadOrv", 35, &ownerOf<modes::AllRandom>},
+  };
+  std::vector<std::shared_ptr<platform::Object>> kept;
+  for (const auto& instance : instances) {
+    SCOPED_TRACE(instance.name);
+    kept.push_back(window->ControlByName(instance.name));
+    const Owner owner = instance.owner(kept.back());
+    EXPECT_EQ(owner.window, window);
+    EXPECT_EQ(owner.index, instance.index);
+  }
+
+  window::Window1::CloseAllWindows();
+  const std::weak_ptr<window::Window1> closed = window;
+  window.reset();
+  EXPECT_TRUE(closed.expired());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(instances[i].owner(kept[i]).window, nullptr) << instances[i].name;
+  }
+}
+
 TEST_F(CreationTest, AttachesThirtyTwoHandlersOnTheirEvents) {
   namespace ev = platform::events;
   int pressed = 0, valueChanged = 0, run = 0, updates = 0, opening = 0, total = 0;
@@ -93,7 +147,24 @@ TEST_F(CreationTest, TheWindowIsFixedAtItsSizeWithItsTitleAndNoButtons) {
   EXPECT_FALSE(host->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(host->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(host->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(window->MenuBar(), window->FileMenu() ? window->MenuBar() : nullptr);
+
+  // The menu accessors find the menu and its one item; the menu bar shows both texts.
+  auto menu = window->FileMenu();
+  auto item = window->abouttz();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(window->MenuBar()->children(), std::vector{menu});
+  EXPECT_EQ(menu->children(), std::vector{item});
+  EXPECT_EQ(menu->Text(), "About Tessaran 18");
+  EXPECT_EQ(item->Text(), "About Tessaran 18");
+  const QList<QAction*> menus = static_cast<QMainWindow*>(host)->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text(), "About Tessaran 18");
+  ASSERT_TRUE(menus[0]->menu());
+  const QList<QAction*> items = menus[0]->menu()->actions();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]->text(), "About Tessaran 18");
+  EXPECT_TRUE(items[0]->shortcut().isEmpty());
 }
 
 TEST_F(CreationTest, ControlsStandAtTheirPlacesWithTheirCaptions) {

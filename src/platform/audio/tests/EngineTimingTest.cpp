@@ -103,6 +103,21 @@ TEST_F(EngineTimingTest, CallbackJitterDoesNotMoveNotes) {
   EXPECT_LE(onset, 8384 + 64 + kAttack);
 }
 
+// Once the kick and the reverb's tail have died away the engine stops rendering: the output is
+// exact silence. The next note still sounds at its own frame, on the synthesizer's step grid;
+// before it, only what the tail had left when the engine stopped, below -120 dBFS.
+TEST_F(EngineTimingTest, TheFirstNoteAfterIdleSoundsAtItsOwnFrame) {
+  constexpr std::int64_t kSecond = platform::audio::kOutputRate;
+  constexpr std::int64_t kAfterIdle = 358400;  // 8.1 s, on the grid, inside an output block
+  auto sends = kickAt(6400);
+  sends.push_back({sendTimeFor(kAfterIdle), [](AudioEngine& e) { e.playNote(0, 36, 120); }});
+  const auto out = perform(engine_, sends, kAfterIdle + kSecond);
+  EXPECT_EQ(audio_test::peak(out, 6 * kSecond, kAfterIdle - 1000), 0.0f) << "still rendering";
+  const auto onset = firstSounding(out, 7 * kSecond, 1e-6f);
+  EXPECT_GE(onset, kAfterIdle);
+  EXPECT_LE(onset, kAfterIdle + kAttack);
+}
+
 TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {
   std::vector<Send> sends = kickAt(6400);
   sends.push_back({0, [](AudioEngine& e) { e.setInstrument(4, 1); }});

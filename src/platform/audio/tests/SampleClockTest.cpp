@@ -17,7 +17,7 @@ constexpr int kBlock = 220;
 // What an output that only says when it asks for a block says of it.
 BlockTiming askedAt(double micros) {
   BlockTiming timing;
-  timing.heardMicros = micros;
+  timing.dueMicros = micros;
   timing.latencyMicros = kLatency;
   return timing;
 }
@@ -72,6 +72,48 @@ TEST(SampleClockTest, StartsAfreshAfterAStall) {
   const double blockMicros = kBlock * 1e6 / kRate;
   const auto asked = [&](int k) { return k * blockMicros + (k >= 500 ? 300000.0 : 0.0); };
   EXPECT_EQ(worstPlacement(asked, 501, 500), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A paused output plays again from a block asked for later than its pace says: the placement
+// starts afresh there, however small the pause.
+TEST(SampleClockTest, StartsAfreshWhenTheOutputResumes) {
+  const double blockMicros = kBlock * 1e6 / kRate;
+  SampleClock clock(kRate);
+  for (int k = 0; k < 100; ++k) {
+    clock.beginBlock(askedAt(k * blockMicros));
+    clock.advance(kBlock);
+  }
+  auto resumed = askedAt(100 * blockMicros + 20000);
+  resumed.resumed = true;
+  clock.beginBlock(resumed);
+  EXPECT_EQ(clock.frameFor(resumed.dueMicros - kLatency), clock.position());
+}
+
+// Notes that came late make every later note wait as long, and a margin; the longer latency
+// stays when the output resumes, up to its bound, and goes with a new output's own latency.
+TEST(SampleClockTest, LengthensTheLatencyForLateNotes) {
+  SampleClock clock(kRate);
+  clock.beginBlock(askedAt(0));
+  const auto before = clock.frameFor(10000);
+  clock.lengthen(3000);
+  EXPECT_DOUBLE_EQ(clock.latencyMicros(), kLatency + 3000 + 2000);
+  EXPECT_NEAR(static_cast<double>(clock.frameFor(10000) - before), 5000 * kRate / 1e6, 1);
+
+  auto resumed = askedAt(1e6);
+  resumed.resumed = true;
+  clock.beginBlock(resumed);
+  EXPECT_DOUBLE_EQ(clock.latencyMicros(), kLatency + 5000);
+  for (int i = 0; i < 20; ++i) clock.lengthen(5000);
+  EXPECT_DOUBLE_EQ(clock.latencyMicros(), kLatency + SampleClock::kMaxLengthenMicros);
+
+  auto otherOutput = askedAt(2e6);
+  otherOutput.latencyMicros = 18000;
+  clock.beginBlock(otherOutput);
+  EXPECT_DOUBLE_EQ(clock.latencyMicros(), 18000);
 }
 
 }  // namespace
