@@ -14,6 +14,8 @@
 //                                                  music again within LIMIT_S of a server's return
 //   e2e_probe cpu PID SECONDS                      the process's CPU over the next SECONDS
 //   e2e_probe memory PID                           the process's peak resident memory
+// With --figures before the command, gaps, tempo, resumed, cpu and memory print their figures as
+// lines "name value" for the benchmark instead.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +36,12 @@
 namespace {
 
 using Args = std::vector<std::string>;
+
+bool asFigures = false;
+
+void figure(const char* name, double value) {
+  std::printf("%s %.6g\n", name, value);
+}
 
 double seconds(const std::string& frame) {
   return std::stod(frame) / probe::Capture::kRate;
@@ -114,10 +122,16 @@ int resumed(const Args& a) {
     if (capture.levelDb(t, t + kWindow) > -60) first = t;
   }
   const std::string lead = "the capture began " + fixed(began - back, 3) + " s after the return";
+  if (first < 0 && asFigures) return 0;
   if (first < 0) return report(false, "music again after the server's return", "none; " + lead);
   const auto levels = probe::Envelope(capture, first, capture.seconds(), 0.5);
   const double quietest = levels.empty() ? -120 : *std::min_element(levels.begin(), levels.end());
   const double after = began + first - back;
+  if (asFigures) {
+    figure("resumed_s", after);
+    figure("capture_began_s", began - back);
+    return 0;
+  }
   return report(after <= limit && quietest > -50,
                 "music again within " + fixed(limit, 1) + " s of the server's return",
                 "heard " + fixed(after, 3) + " s after it, " + lead +
@@ -141,6 +155,12 @@ int gaps(const Args& a) {
   const auto capture = probe::Capture::Load(a.at(0));
   const auto g =
       probe::FindGaps(probe::SilentFrames(a.at(0)), capture, seconds(a.at(1)), seconds(a.at(2)));
+  if (asFigures) {
+    figure("gaps", g.count);
+    figure("gaps_longest_ms", g.longestMs);
+    figure("gaps_cutting_sound", g.cuttingSound);
+    return 0;
+  }
   if (g.firstSound < 0) return report(false, "no gap while music plays", "no sound at all");
   return report(g.count == 0, "no gap while music plays",
                 std::to_string(g.count) + " gaps of exact silence, longest " +
@@ -167,6 +187,17 @@ std::string pattern(const std::vector<std::int64_t>& frames) {
 int tempo(const Args& a) {
   const auto t =
       probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
+  if (asFigures) {
+    figure("strikes_located", t.strikes);
+    figure("strikes_missed", t.missed);
+    if (t.intervalsMs.empty()) return 0;
+    figure("interval_median_ms", t.medianMs);
+    figure("interval_mean_ms", t.meanMs);
+    figure("interval_largest_deviation_ms", t.largestDeviationMs);
+    figure("interval_sd_ms", t.sdMs);
+    figure("bar_mean_s", t.meanBarS);
+    return 0;
+  }
   std::printf(
       "%d strikes located (%d not), %zu intervals: median %s ms, mean %s ms, largest deviation "
       "from 500 ms %s ms, SD %s ms; mean bar %s s; frames off 22050: %s; worst residual %s\n",
@@ -185,14 +216,22 @@ int cpu(const Args& a) {
   std::this_thread::sleep_for(std::chrono::duration<double>(span));
   const double used = probe::CpuSeconds(pid) - before;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  if (asFigures) {
+    figure("cpu_percent", 100 * used / elapsed.count());
+    return 0;
+  }
   std::printf("%s %% of a core over %s s\n", fixed(100 * used / elapsed.count(), 2).c_str(),
               fixed(elapsed.count(), 1).c_str());
   return 0;
 }
 
 int memory(const Args& a) {
-  std::printf("%s MB (VmHWM)\n",
-              fixed(probe::PeakMemoryMb(static_cast<pid_t>(std::stol(a.at(0)))), 1).c_str());
+  const double mb = probe::PeakMemoryMb(static_cast<pid_t>(std::stol(a.at(0))));
+  if (asFigures) {
+    figure("peak_memory_mb", mb);
+    return 0;
+  }
+  std::printf("%s MB (VmHWM)\n", fixed(mb, 1).c_str());
   return 0;
 }
 
@@ -204,6 +243,11 @@ int main(int argc, char** argv) {
       {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise},
       {"resumed", resumed},     {"gaps", gaps},     {"tempo", tempo},     {"cpu", cpu},
       {"memory", memory}};
+  asFigures = argc > 1 && std::string(argv[1]) == "--figures";
+  if (asFigures) {
+    --argc;
+    ++argv;
+  }
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {
     std::fprintf(stderr, "usage: see the head of tests/e2e/probe/Main.cpp\n");

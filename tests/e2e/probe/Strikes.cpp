@@ -120,7 +120,7 @@ class Locator {
 
 LocatedStrike Locator::locate(std::size_t index, std::int64_t guess, std::int64_t reach) {
   const auto size = static_cast<std::int64_t>(x_.size());
-  const std::int64_t first = std::max<std::int64_t>(1, guess - reach);
+  const std::int64_t first = std::max(kStep, guess - reach);
   const std::int64_t last = guess + reach;
   const std::int64_t from = first - 64;
   const std::int64_t to = last + kCompare;
