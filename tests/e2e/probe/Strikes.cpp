@@ -110,6 +110,19 @@ class Locator {
     std::int64_t frame;
     double gain;
   };
+  struct Window {
+    std::int64_t from, to;  // the frames compared
+  };
+  // The sound that this strike, begun at one frame, must explain, and how well it does.
+  struct Fit {
+    double residual;
+    double gain;
+  };
+
+  const std::vector<float>& explained(std::int64_t at, const Window& w,
+                                      std::map<std::int64_t, std::vector<float>>& cache);
+  Fit fit(const std::vector<float>& rest, std::int64_t at, const Window& w,
+          const std::vector<float>& sound) const;
 
   const std::vector<float>& x_;
   ChordSynth& synth_;
@@ -118,59 +131,62 @@ class Locator {
   double gain_ = 1;
 };
 
+// What the strikes before explain over `w`, with the previous one released where this one begins
+// at `at`. The synthesizer applies a release at its next step, so candidates share the renders
+// in `cache`, by release.
+const std::vector<float>& Locator::explained(std::int64_t at, const Window& w,
+                                             std::map<std::int64_t, std::vector<float>>& cache) {
+  const std::int64_t release = previous_ ? StepsOf(at - previous_->frame) : 0;
+  auto [it, fresh] = cache.try_emplace(release);
+  std::vector<float>& e = it->second;
+  if (!fresh) return e;
+  e.assign(rebuilt_.begin() + w.from, rebuilt_.begin() + w.to);
+  if (!previous_) return e;
+  const auto tail = synth_.strike(previous_->note.triad, previous_->note.velocity, release,
+                                  w.to - previous_->frame);
+  for (std::int64_t n = std::max(w.from, previous_->frame); n < w.to; ++n) {
+    e[static_cast<std::size_t>(n - w.from)] +=
+        static_cast<float>(previous_->gain) * tail[static_cast<std::size_t>(n - previous_->frame)];
+  }
+  return e;
+}
+
+// `rest`: the capture less what came before, over `w`; `sound` added from `at` at the gain that
+// explains most of it.
+Locator::Fit Locator::fit(const std::vector<float>& rest, std::int64_t at, const Window& w,
+                          const std::vector<float>& sound) const {
+  const std::int64_t offset = at - w.from;
+  const std::int64_t n = w.to - at;
+  const double ss = Dot(sound.data(), sound.data(), n);
+  const double gain = ss > 0 ? Dot(rest.data() + offset, sound.data(), n) / ss : 0;
+  double error = Dot(rest.data(), rest.data(), offset);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double r = rest[static_cast<std::size_t>(offset + i)] - gain * sound[i];
+    error += r * r;
+  }
+  const double energy = Dot(x_.data() + w.from, x_.data() + w.from, w.to - w.from);
+  return {energy > 0 ? error / energy : 1, gain};
+}
+
 LocatedStrike Locator::locate(std::size_t index, std::int64_t guess, std::int64_t reach) {
-  const auto size = static_cast<std::int64_t>(x_.size());
   const std::int64_t first = std::max(kStep, guess - reach);
   const std::int64_t last = guess + reach;
-  const std::int64_t from = first - 64;
-  const std::int64_t to = last + kCompare;
-  if (from < 0 || to > size) return {};
+  const Window w{first - kStep, last + kCompare};
+  if (w.to > static_cast<std::int64_t>(x_.size())) return {};
   const Note note = NoteOf(index);
-  const std::vector<float> sound = synth_.strike(note.triad, note.velocity, to, to - first);
-  // What the strikes before explain, with the previous one released where this one begins: the
-  // synthesizer applies a release at its next step, so candidates share a few renders.
-  std::map<std::int64_t, std::vector<float>> before;
-  const auto explained = [&](std::int64_t at) -> const std::vector<float>& {
-    const std::int64_t release = previous_ ? StepsOf(at - previous_->frame) : 0;
-    auto [it, fresh] = before.try_emplace(release);
-    if (!fresh) return it->second;
-    std::vector<float>& e = it->second;
-    e.assign(rebuilt_.begin() + from, rebuilt_.begin() + to);
-    if (previous_) {
-      const std::int64_t length = to - previous_->frame;
-      const auto tail =
-          synth_.strike(previous_->note.triad, previous_->note.velocity, release, length);
-      for (std::int64_t n = std::max(from, previous_->frame); n < to; ++n) {
-        e[static_cast<std::size_t>(n - from)] +=
-            static_cast<float>(previous_->gain) *
-            tail[static_cast<std::size_t>(n - previous_->frame)];
-      }
-    }
-    return e;
-  };
-  double energy = Dot(x_.data() + from, x_.data() + from, to - from);
+  const std::vector<float> sound = synth_.strike(note.triad, note.velocity, w.to, w.to - first);
+  std::map<std::int64_t, std::vector<float>> cache;
+  std::vector<float> rest(static_cast<std::size_t>(w.to - w.from));
   LocatedStrike best;
-  double bestGain = 1;
-  std::vector<float> rest(static_cast<std::size_t>(to - from));
   for (std::int64_t at = first; at <= last; ++at) {
-    const std::vector<float>& e = explained(at);
-    for (std::size_t i = 0; i < rest.size(); ++i) rest[i] = x_[from + i] - e[i];
-    const std::int64_t offset = at - from;
-    const std::int64_t n = to - at;
-    const double ss = Dot(sound.data(), sound.data(), n);
-    const double gain = ss > 0 ? Dot(rest.data() + offset, sound.data(), n) / ss : 0;
-    double error = Dot(rest.data(), rest.data(), offset);
-    for (std::int64_t i = 0; i < n; ++i) {
-      const double r = rest[static_cast<std::size_t>(offset + i)] - gain * sound[i];
-      error += r * r;
-    }
-    const double residual = energy > 0 ? error / energy : 1;
-    if (residual < best.residual) {
-      best = {at, residual};
-      bestGain = gain;
+    const std::vector<float>& e = explained(at, w, cache);
+    for (std::size_t i = 0; i < rest.size(); ++i) rest[i] = x_[w.from + i] - e[i];
+    const Fit f = fit(rest, at, w, sound);
+    if (f.residual < best.residual) {
+      best = {at, f.residual};
+      gain_ = f.gain;
     }
   }
-  gain_ = bestGain;
   best.matched = best.residual <= kMatch;
   return best;
 }
