@@ -2,8 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds Tessaran 18 with warnings as errors and runs every
 # test: the unit and soak tests, the end-to-end run of the real program under Xvfb, both fuzzers
 # for 30 s each, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# scheduler, audio, mode and storm tests under ThreadSanitizer. Each build has its own folder and builds
-# only what its tests need. Needs no display, no sound device and no network.
+# scheduler, audio, mode and storm tests under ThreadSanitizer. Each build has its own folder and
+# builds only what its tests need. Needs no display, no sound device and no network.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
