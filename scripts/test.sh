@@ -2,8 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds Tessaran 18 with warnings as errors and runs every
 # test: the unit and soak tests, the end-to-end run of the real program under Xvfb, both fuzzers
 # for 30 s each, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# scheduler, mode and storm tests under ThreadSanitizer. Each build has its own folder and builds
-# only what its tests need. Needs no display, no sound device and no network.
+# scheduler, audio, mode and storm tests under ThreadSanitizer. Each build has its own folder and
+# builds only what its tests need. Needs no display, no sound device and no network.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -50,12 +50,14 @@ configure build-asan -DTESSARAN_SANITIZE=address,undefined
 cmake --build "$top/build-asan" -j "$jobs"
 ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 
-section "ThreadSanitizer: scheduler, mode and storm tests"
+section "ThreadSanitizer: scheduler, audio, mode and storm tests"
 configure build-tsan -DTESSARAN_SANITIZE=thread
-cmake --build "$top/build-tsan" -j "$jobs" --target platform_core_tests modes_tests soak_tests
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+cmake --build "$top/build-tsan" -j "$jobs" --target platform_core_tests platform_audio_tests \
+  modes_tests soak_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/sanitizers/tsan.supp"
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 "$top/build-tsan/tests/platform_core_tests" --gtest_filter='Scheduler*' --gtest_brief=1
+"$top/build-tsan/tests/platform_audio_tests" --gtest_brief=1
 "$top/build-tsan/tests/modes_tests" --gtest_brief=1
 "$top/build-tsan/tests/soak_tests" --gtest_filter='Storm*' --gtest_brief=1
 

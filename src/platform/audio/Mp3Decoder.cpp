@@ -73,6 +73,7 @@ struct MemoryFile {
   static mpg123_ssize_t read(void* self, void* buffer, std::size_t size) {
     auto* file = static_cast<MemoryFile*>(self);
     const std::size_t count = std::min(size, file->bytes.size() - file->position);
+    if (count == 0) return 0;
     std::memcpy(buffer, file->bytes.data() + file->position, count);
     file->position += count;
     return static_cast<mpg123_ssize_t>(count);

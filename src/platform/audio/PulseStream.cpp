@@ -261,15 +261,20 @@ BlockTiming PulseStream::timing() {
   timing.dueMicros = Microseconds();
   timing.bandwidthHz = kBandwidthHz;
   timing.resumed = std::exchange(resumed_, false);
-  pa_usec_t latency = 0;
-  int negative = 0;
-  if (!timedByRequests_ && pa_stream_get_latency(stream_, &latency, &negative) == 0) {
-    timing.dueMicros += (negative ? -1.0 : 1.0) * static_cast<double>(latency);
-    timing.latencyMicros = kHeardLatencyMicros;
-    timing.resyncMicros = kHeardResyncMicros;
-  } else {
+  if (timedByRequests_) {
     timing.latencyMicros = kAskedLatencyMicros;
     timing.resyncMicros = kAskedResyncMicros;
+    return timing;
+  }
+  timing.latencyMicros = kHeardLatencyMicros;
+  timing.resyncMicros = kHeardResyncMicros;
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream_, &latency, &negative) == 0) {
+    timing.dueMicros += (negative ? -1.0 : 1.0) * static_cast<double>(latency);
+  } else {
+    // No report yet, as the stream starts: about its buffer, until the first report corrects it.
+    timing.dueMicros += kHeardBufferFrames * 1e6 / kOutputRate;
   }
   return timing;
 }

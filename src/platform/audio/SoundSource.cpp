@@ -34,6 +34,7 @@ void StreamedSource::restart() {
   std::lock_guard decoder(decoderMutex_);
   stream_->rewind();
   ended_ = false;
+  decoded_ = 0;
   {
     std::lock_guard lock(ringMutex_);
     head_ = 0;
@@ -70,15 +71,24 @@ std::int64_t StreamedSource::room() {
 }
 
 // Decodes one block into the ring; the caller leaves it room for one. Under the decoder's lock.
-// False at the end.
+// False once the recording's every frame is in.
 bool StreamedSource::decodeBlock() {
-  if (ended_) return false;
   block_.clear();
-  try {
-    ended_ = !stream_->next(block_);
-  } catch (const DecodeError&) {
-    ended_ = true;  // checked whole when opened; nothing more to play if it fails now
+  if (!ended_) {
+    try {
+      ended_ = !stream_->next(block_);
+    } catch (const DecodeError&) {
+      ended_ = true;  // decoded whole when opened, so never expected
+    }
   }
+  const auto width = static_cast<std::size_t>(channels_);
+  // Whatever a later pass failed to decode is silence: the recording keeps its exact length.
+  if (ended_ && block_.empty() && decoded_ < frames_) {
+    block_.assign(
+        static_cast<std::size_t>(std::min<std::int64_t>(frames_ - decoded_, 4096)) * width, 0);
+  }
+  if (block_.empty()) return false;
+  decoded_ += static_cast<std::int64_t>(block_.size() / width);
   std::lock_guard lock(ringMutex_);
   const std::size_t size = ring_.size();
   const std::size_t tail = (head_ + count_) % size;
@@ -87,7 +97,7 @@ bool StreamedSource::decodeBlock() {
   std::memcpy(ring_.data() + tail, block_.data(), first * sizeof(std::int16_t));
   std::memcpy(ring_.data(), block_.data() + first, (count - first) * sizeof(std::int16_t));
   count_ += count;
-  return !ended_;
+  return true;
 }
 
 // Keeps the ring filled while the recording plays; sleeps when it is full or at the end.
@@ -101,7 +111,7 @@ void StreamedSource::decodeAhead() {
     std::lock_guard decoder(decoderMutex_);
     while (room() > kFirstFrames && decodeBlock()) {
     }
-    if (ended_) {
+    if (decoded_ >= frames_) {
       std::lock_guard lock(ringMutex_);
       wanted_ = false;
     }

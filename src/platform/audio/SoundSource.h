@@ -65,7 +65,8 @@ class StreamedSource final : public SoundSource {
 
   std::mutex decoderMutex_;  // the decoder: restart and the decoding thread
   std::vector<std::int16_t> block_;
-  bool ended_ = false;
+  bool ended_ = false;        // the decoder's pass is over
+  std::int64_t decoded_ = 0;  // frames put in the ring since the restart
 
   std::mutex ringMutex_;  // held only to copy samples in and out
   std::condition_variable wake_;
