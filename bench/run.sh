@@ -155,7 +155,8 @@ table() {
   echo
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
     "load average at the runs' starts $(median load_average %.2f)${loaded:+; busy loops on all but two cores}"
-  echo "Program: $(git -C "$top" log -1 --format='%h %s' | cut -c1-80); medians of $runs runs"
+  echo "Program: $(git -C "$top" log -1 --format='%h %s' 2>/dev/null | cut -c1-80); medians of" \
+    "$runs runs; -: not measured, or never heard"
   printf '%-58s %11s %11s %11s  %s\n' figure PulseAudio PipeWire "SDL dummy" target
   row "gaps of exact silence in ${CHORDS_SECONDS} s of \"original chords\"" chords_gaps 0 %.0f
   row "  the longest (ms)" chords_gaps_longest_ms - %.2f
