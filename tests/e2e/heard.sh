@@ -51,7 +51,7 @@ quit_at_once() {
   fi
 }
 
-# The server dies (SIGKILL) two bars into the piece and is back a second later, in the same
+# The server dies (SIGKILL) two seconds into the piece and is back a second later, in the same
 # runtime folder with the same null sink: the program runs on, says so in one line, plays again
 # within 2 s of the server's return, and still quits at once.
 server_restarted() {
