@@ -89,7 +89,7 @@ restart_figures() {
   capture=$E2E_WORK/restart-$kind-back.raw
   capture_start "$capture" || return 1
   seen=$(mark) seen_at=$(now)
-  sleep 4
+  sleep 3
   kill -0 "$pid" 2>/dev/null && echo "running 1" | record "$kind" restart_
   echo "stderr_lines $(($(grep -c '' "$E2E_WORK/$run.err") - before))" | record "$kind" restart_
   probe_figures "$kind" restart_ resumed "$capture" "$back" "$seen_at" "$seen" 2
@@ -123,6 +123,7 @@ peer_figures() {
   p0=$(mark)
   probe_figures "$kind" peer_ cpu "$peer" "$MEASURED_SECONDS"
   p1=$(mark)
+  kill "$peer" 2>/dev/null || true
   wait "$peer" || true
   capture_stop
   probe_figures "$kind" peer_ gaps "$capture" "$p0" "$p1"
