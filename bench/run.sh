@@ -96,8 +96,9 @@ long_runs() {
   done
   printf '%-44s %12s %12s\n' "gaps of exact silence in 60 s" "${SERVERS[@]}"
   local name
+  local -A caption=([random]='"random" on "play"' [build_loop_random]='"build and loop random"')
   for name in random build_loop_random; do
-    printf '%-44s' "\"${name//_/ }\"$([[ $name == random ]] && echo ' on "play"')"
+    printf '%-44s' "${caption[$name]}"
     for kind in "${SERVERS[@]}"; do
       printf ' %12s' "$(awk -v k="${kind}_${name}_gaps" -v l="${kind}_${name}_gaps_longest_ms" '
         $1 == k { n = $2 } $1 == l { m = $2 } END { printf "%d (%.1f ms)", n, m }' "$out")"
