@@ -44,7 +44,7 @@ class AudioOutput {
   void wake();
 
   // How long the output waits between tries to reach a sound server that is not there.
-  static constexpr int kRetryMillis = 500;
+  static constexpr int kRetryMillis = 250;
 
  private:
   bool openPulse(std::string& error);

@@ -42,7 +42,7 @@ class PulseStream {
   static constexpr int kRequestFrames = 441;       // 10 ms
   // How long after it is sent a note is heard, where the server says when frames are heard: its
   // buffer, a request's period and a margin for late wake-ups.
-  static constexpr double kHeardLatencyMicros = 50000;
+  static constexpr double kHeardLatencyMicros = 48000;
   // How long before a frame is asked for a note for it may be sent, where the server's requests
   // tell the time: a request's period and a margin. A note is heard this long after it is sent,
   // plus the server's buffer.
