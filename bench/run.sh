@@ -47,6 +47,7 @@ finish() {
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
 }
 trap finish EXIT
+trap 'exit 130' INT TERM HUP  # so the busy loops go with a run that is stopped
 
 start_load() {
   local cores=$(($(nproc) - 2)) i
