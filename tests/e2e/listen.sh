@@ -48,6 +48,7 @@ finish() {
   server_stop
 }
 trap finish EXIT
+trap 'exit 130' INT TERM HUP  # so the servers go with a run that is stopped
 
 start_program() {
   if [[ $SERVER == disk ]]; then

@@ -36,6 +36,7 @@ source "$here/heard.sh"
 pid=""
 main() {
   trap '[[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; server_stop' EXIT
+  trap 'exit 130' INT TERM HUP  # so the servers go with a run that is stopped
   local started=$SECONDS
   user_session
   fault_runs
