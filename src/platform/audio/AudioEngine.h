@@ -50,12 +50,8 @@ class AudioEngine : public NoteSink {
   bool mix(float* stereo, int frames, const BlockTiming& timing);
   // The same for an output that only says when it asks for the block: now.
   bool mix(float* stereo, int frames);
-  // The audio thread: whether the last block was silence that nothing rendered.
-  bool idle() const { return idle_; }
   // Loads the SoundFont on the calling thread (tests, and the background load).
   bool loadSoundFont() { return synth_.loadSoundFont(); }
-  // The thread that mixes: the note latency now held (it grows when notes come late).
-  double latencyMicros() const { return clock_.latencyMicros(); }
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
