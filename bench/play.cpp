@@ -270,7 +270,7 @@ int Run(const Options& o) {
       bench::Report("output_block_jitter_ms", clock.jitterMicros / 1000);
       const bench::FrameTiming timing{
           [&](double micros) {
-            return clock.frameAt(micros + platform::audio::AudioEngine::kLatencyMicros);
+            return clock.frameAt(micros + platform::audio::kPacedLatencyMicros);
           },
           [&](double frame) { return clock.microsAt(frame); }};
       bench::ReportOnsets("", bench::ReadPcm(o.pcm),

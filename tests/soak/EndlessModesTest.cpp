@@ -75,7 +75,7 @@ TEST_P(Endless, TenMinutesThroughTheSynthesizerKeepItsVoicesFew) {
   platform::audio::AudioEngine engine;  // never started: rendered here, block by block
   if (!engine.loadSoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
   NotesTo sink(&engine);
-  constexpr int kFrames = platform::audio::AudioEngine::kBlockFrames;
+  constexpr int kFrames = platform::audio::kPacedBlockFrames;
   constexpr double kBlockMicros = kFrames * 1e6 / platform::audio::kOutputRate;
   std::vector<float> block(2 * kFrames);
   const auto render = [&](double micros) {

@@ -67,10 +67,7 @@ void AudioEngine::playNote(int channel, std::int64_t note, std::int64_t velocity
 }
 
 bool AudioEngine::mix(float* stereo, int frames) {
-  BlockTiming timing;
-  timing.dueMicros = Microseconds();
-  timing.latencyMicros = kPacedLatencyMicros;
-  return mix(stereo, frames, timing);
+  return mix(stereo, frames, PacedTimingNow());
 }
 
 bool AudioEngine::mix(float* stereo, int frames, const BlockTiming& timing) {

@@ -55,10 +55,6 @@ class AudioEngine : public NoteSink {
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
-  // The block and note latency of an output that only says when it asks for a block.
-  static constexpr int kBlockFrames = kPacedBlockFrames;
-  static constexpr double kLatencyMicros = kPacedLatencyMicros;
-
  private:
   static constexpr int kChunkFrames = 1024;
 

@@ -129,7 +129,7 @@ void AudioOutput::supervise() {
   while (!quit_) {
     const bool lost = lost_;
     lost_ = false;
-    const bool silent = !pulse_ && (!sdl_ || sdl_->driver() == "dummy");
+    const bool silent = playsSilently();
     lock.unlock();
     if (lost) {
       {
@@ -143,12 +143,17 @@ void AudioOutput::supervise() {
     }
     lock.lock();
     const auto woken = [this] { return quit_ || lost_; };
-    if (pulse_ || (sdl_ && sdl_->driver() != "dummy")) {
-      wake_.wait(lock, woken);
-    } else {
+    if (playsSilently()) {
       wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis), woken);
+    } else {
+      wake_.wait(lock, woken);
     }
   }
+}
+
+// Neither the server nor a sound card plays: the dummy driver or the timer stands in.
+bool AudioOutput::playsSilently() const {
+  return !pulse_ && (!sdl_ || sdl_->driver() == "dummy");
 }
 
 void AudioOutput::reopen() {

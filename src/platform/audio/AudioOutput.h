@@ -52,6 +52,7 @@ class AudioOutput {
   void playSilently();
   void supervise();
   void reopen();
+  bool playsSilently() const;
   void onLost(const std::string& why);
   void setDriver(std::string driver);
 

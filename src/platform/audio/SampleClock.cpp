@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/audio/AudioFormat.h"
+#include "platform/threads/Scheduler.h"
+
 namespace platform::audio {
 
 namespace {
@@ -16,6 +19,13 @@ constexpr double kMaxOmega = 0.3;
 // When notes come late, the latency grows by their lateness and this much more.
 constexpr double kLengthenMarginMicros = 2000;
 }  // namespace
+
+BlockTiming PacedTimingNow() {
+  BlockTiming timing;
+  timing.dueMicros = Microseconds();
+  timing.latencyMicros = kPacedLatencyMicros;
+  return timing;
+}
 
 SampleClock::SampleClock(double rate) : rate_(rate), microsPerFrame_(1e6 / rate) {}
 

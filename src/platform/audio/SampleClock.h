@@ -22,6 +22,9 @@ struct BlockTiming {
   bool resumed = false;
 };
 
+// What an output that only says when it asks for a block says of the block asked for now.
+BlockTiming PacedTimingNow();
+
 // Maps the platform clock (microseconds) onto output frames: a moment t sounds at the frame that
 // is due at t + latency. A delay-locked loop follows the moments at which the output says its
 // blocks are due, so the mapping keeps the output's own pace (a driver or a sound card that runs

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/threads/Scheduler.h"
 
 namespace platform::audio {
 
@@ -86,10 +85,8 @@ void SdlStream::callback(void* self, std::uint8_t* stream, int length) {
   auto* sdl = static_cast<SdlStream*>(self);
   const int frames = length / static_cast<int>(sizeof(float) * kOutputChannels);
   if (sdl->pacer_) sdl->keepPace(frames);
-  BlockTiming timing;
-  timing.dueMicros = Microseconds();
-  timing.latencyMicros = kPacedLatencyMicros;
-  sdl->render_(reinterpret_cast<float*>(stream), frames, timing);  // SDL has no pause of its own
+  sdl->render_(reinterpret_cast<float*>(stream), frames,
+               PacedTimingNow());  // SDL has no pause of its own
 }
 
 // On the real clock, whatever clock the platform uses: the pace is that of a device.

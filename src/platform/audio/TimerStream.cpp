@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/threads/Scheduler.h"
 
 namespace platform::audio {
 
@@ -24,10 +23,7 @@ void TimerStream::run(const AudioOutput::Render& render) {
   constexpr auto kResync = std::chrono::milliseconds(100);
   auto next = std::chrono::steady_clock::now();
   while (running_) {
-    BlockTiming timing;
-    timing.dueMicros = Microseconds();
-    timing.latencyMicros = kPacedLatencyMicros;
-    render(block.data(), kPacedBlockFrames, timing);
+    render(block.data(), kPacedBlockFrames, PacedTimingNow());
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
     next = std::max(next, std::chrono::steady_clock::now() - kResync);
     std::this_thread::sleep_until(next);

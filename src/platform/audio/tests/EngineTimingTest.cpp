@@ -16,11 +16,12 @@ namespace {
 
 // The kick's envelope rises from zero: its first sample above the noise floor comes this late.
 constexpr std::int64_t kAttack = 3;
-constexpr double kBlockMicros = AudioEngine::kBlockFrames * 1e6 / platform::audio::kOutputRate;
+constexpr double kBlockMicros =
+    platform::audio::kPacedBlockFrames * 1e6 / platform::audio::kOutputRate;
 
 // The moment to send a note so that it sounds at `frame` of a fresh engine's output.
 double sendTimeFor(std::int64_t frame) {
-  return frame * 1e6 / platform::audio::kOutputRate - AudioEngine::kLatencyMicros;
+  return frame * 1e6 / platform::audio::kOutputRate - platform::audio::kPacedLatencyMicros;
 }
 
 struct Send {
@@ -41,12 +42,12 @@ class EngineTimingTest : public testing::Test {
   // `frames` are out, and makes each send at its own moment on the simulated clock.
   static Stereo perform(AudioEngine& engine, std::vector<Send> sends, std::int64_t frames,
                         std::function<double(int)> jitter = {}) {
-    const auto blocks =
-        static_cast<int>((frames + AudioEngine::kBlockFrames - 1) / AudioEngine::kBlockFrames);
+    const auto blocks = static_cast<int>((frames + platform::audio::kPacedBlockFrames - 1) /
+                                         platform::audio::kPacedBlockFrames);
     auto& scheduler = platform::Scheduler::instance();
     scheduler.useSimulatedClock(0);
     std::sort(sends.begin(), sends.end(), [](auto& a, auto& b) { return a.micros < b.micros; });
-    Stereo out(static_cast<std::size_t>(blocks) * AudioEngine::kBlockFrames * 2);
+    Stereo out(static_cast<std::size_t>(blocks) * platform::audio::kPacedBlockFrames * 2);
     auto next = sends.begin();
     for (int k = 0; k < blocks; ++k) {
       const double blockTime = k * kBlockMicros + (jitter ? jitter(k) : 0.0);
@@ -55,8 +56,8 @@ class EngineTimingTest : public testing::Test {
         next->send(engine);
       }
       scheduler.runUntil(blockTime);
-      engine.mix(out.data() + static_cast<std::size_t>(k) * AudioEngine::kBlockFrames * 2,
-                 AudioEngine::kBlockFrames);
+      engine.mix(out.data() + static_cast<std::size_t>(k) * platform::audio::kPacedBlockFrames * 2,
+                 platform::audio::kPacedBlockFrames);
     }
     return out;
   }
@@ -77,7 +78,7 @@ TEST_P(EngineOnsetTest, NoteSoundsAtItsOwnFrame) {
   const std::int64_t frame = GetParam();
   const auto out = perform(engine_, kickAt(frame), 15000);
   const auto onset = firstSounding(out);
-  const auto offset = frame % AudioEngine::kBlockFrames;
+  const auto offset = frame % platform::audio::kPacedBlockFrames;
   EXPECT_GE(onset, frame) << "block offset " << offset;
   EXPECT_LE(onset, frame + kAttack) << "block offset " << offset;
 }
@@ -96,7 +97,7 @@ TEST_F(EngineTimingTest, NoteOffTheGridSoundsWithinOneSynthStep) {
 // 8384 lies in a block that is asked for 3 ms (some 130 frames) late.
 TEST_F(EngineTimingTest, CallbackJitterDoesNotMoveNotes) {
   const auto jitter = [](int k) { return k == 0 ? 0.0 : ((k * 7919) % 7 - 3) * 1000.0; };
-  ASSERT_EQ(jitter(8384 / AudioEngine::kBlockFrames), 3000.0);
+  ASSERT_EQ(jitter(8384 / platform::audio::kPacedBlockFrames), 3000.0);
   const auto out = perform(engine_, kickAt(8384), 15000, jitter);
   const auto onset = firstSounding(out);
   EXPECT_GE(onset, 8384 - kAttack);

@@ -15,7 +15,7 @@ using platform::audio::Pcm;
 
 namespace {
 
-constexpr int kBlock = AudioEngine::kBlockFrames;
+constexpr int kBlock = platform::audio::kPacedBlockFrames;
 
 // What a recording's 16-bit sample `value` sounds as at the output.
 float heard(double value) {
