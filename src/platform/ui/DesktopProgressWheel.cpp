@@ -1,16 +1,21 @@
 #include "platform/ui/DesktopProgressWheel.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 
 namespace platform {
 
 namespace {
-// Twelve spokes, the brightest one stepping round; the timer runs only while shown.
+// Twelve spokes, the brightest one stepping round; the timer runs only while shown. The wheel is
+// opaque and its twelve frames are drawn once, so a step repaints only its own square with a copy.
 class WheelWidget : public QWidget {
  public:
   explicit WheelWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
     timer_.setInterval(80);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
       step_ = (step_ + 1) % kSpokes;
@@ -22,8 +27,28 @@ class WheelWidget : public QWidget {
  protected:
   void showEvent(QShowEvent*) override { timer_.start(); }
   void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) frames_ = {};
+    QWidget::changeEvent(event);
+  }
+  void resizeEvent(QResizeEvent*) override { frames_ = {}; }
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+    if (frames_[0].isNull() || frames_[0].devicePixelRatio() != devicePixelRatioF()) drawFrames();
+    QPainter(this).drawPixmap(0, 0, frames_[step_]);
+  }
+
+ private:
+  void drawFrames() {
+    for (int step = 0; step < kSpokes; ++step) {
+      QPixmap frame(size() * devicePixelRatioF());
+      frame.setDevicePixelRatio(devicePixelRatioF());
+      frame.fill(palette().color(QPalette::Window));
+      QPainter painter(&frame);
+      drawSpokes(painter, step);
+      frames_[step] = frame;
+    }
+  }
+  void drawSpokes(QPainter& painter, int step) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     painter.translate(width() / 2.0, height() / 2.0);
@@ -31,7 +56,7 @@ class WheelWidget : public QWidget {
     QPen pen(base, std::max(2.0, side / 12.0), Qt::SolidLine, Qt::RoundCap);
     for (int i = 0; i < kSpokes; ++i) {
       QColor c = base;
-      c.setAlphaF(0.15 + 0.85 * ((i - step_ + kSpokes) % kSpokes) / double(kSpokes - 1));
+      c.setAlphaF(0.15 + 0.85 * ((i - step + kSpokes) % kSpokes) / double(kSpokes - 1));
       pen.setColor(c);
       painter.setPen(pen);
       painter.drawLine(QPointF(0, side * 0.22), QPointF(0, side * 0.44));
@@ -39,10 +64,10 @@ class WheelWidget : public QWidget {
     }
   }
 
- private:
   static constexpr int kSpokes = 12;
   QTimer timer_;
   int step_ = 0;
+  std::array<QPixmap, kSpokes> frames_;
 };
 }  // namespace
 
