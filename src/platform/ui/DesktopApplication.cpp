@@ -98,6 +98,9 @@ bool HasDisplay() {
 
 void Initialize(int& argc, char** argv) {
   Scheduler::instance().adoptMainThread();
+  // On X11 the window's small repaints (the spinning wheel) go out as plain images: shared memory
+  // makes each a round trip to the server, which costs more than the copy it saves.
+  if (!std::getenv("QT_XCB_NO_MITSHM")) setenv("QT_XCB_NO_MITSHM", "1", 1);
   if (!QApplication::instance()) qtApplication = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName("Tessaran 18");
   Scheduler::instance().setUpdateNotifier([] {
