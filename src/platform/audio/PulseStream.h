@@ -44,9 +44,10 @@ class PulseStream {
   // buffer, a request's period and a margin for late wake-ups.
   static constexpr double kHeardLatencyMicros = 48000;
   // How long before a frame is asked for a note for it may be sent, where the server's requests
-  // tell the time: a request's period and a margin. A note is heard this long after it is sent,
-  // plus the server's buffer.
-  static constexpr double kAskedLatencyMicros = 18000;
+  // tell the time: a request's period (10.7 ms) and a margin for the placement's smoothing, which
+  // the graph's steady pace keeps small. A note is heard this long after it is sent, plus the
+  // server's buffer.
+  static constexpr double kAskedLatencyMicros = 13000;
   static constexpr pa_usec_t kAnswerMicros = 2000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;
