@@ -21,6 +21,27 @@ probe_figures() {
   "$PROBE" --figures "$@" | record "$kind" "$prefix"
 }
 
+# PipeWire's own record of its graph's cycles (pw-profiler) while something plays: the cycles in
+# which a client's node had not run by the cycle's end, however late the server itself began them.
+# Such a cycle is a gap for that client; a run of them counts once.
+graph_watch_start() {
+  GRAPH_LOG=""
+  [[ $1 == pipewire ]] || return 0
+  GRAPH_LOG=$E2E_WORK/graph-$2.log
+  pw-profiler -o "$GRAPH_LOG" >>"$E2E_WORK/chatter.log" 2>&1 &
+  GRAPH_PID=$!
+}
+
+# graph_watch_stop KIND PREFIX
+graph_watch_stop() {
+  [[ -n $GRAPH_LOG ]] || return 0
+  kill -INT "$GRAPH_PID" 2>/dev/null || true
+  wait "$GRAPH_PID" 2>/dev/null || true
+  awk '{ missed = 0; for (i = 11; i <= NF; i += 8) if ($i != 3) missed = 1
+         if (missed && !before) n++; before = missed }
+       END { print "server_missed_cycles", n + 0 }' "$GRAPH_LOG" | record "$1" "$2"
+}
+
 # What the program costs and how it sounds: "original chords" (gaps, tempo, CPU), the idle
 # window, "original drums" (CPU, gaps), the text variant (peak memory).
 program_figures() {
@@ -37,10 +58,12 @@ program_figures() {
   [[ $kind == dummy ]] && heard=""
   choose "original chords"
   if [[ -n $heard ]]; then
+    graph_watch_start "$kind" chords
     m0=$(mark)
     click start
     probe_figures "$kind" chords_ cpu "$pid" "$CHORDS_SECONDS"
     m1=$(mark)
+    graph_watch_stop "$kind" chords_
     sleep $((CHORDS_BAR_SECONDS - CHORDS_SECONDS))
     m2=$(mark)
   else
@@ -134,10 +157,12 @@ long_gaps() {
   local kind=$1 mode=$2 name=$3 m0 m1
   launch_heard "long-$kind-$name" "$EXE" || return 1
   choose "$mode"
+  graph_watch_start "$kind" "$name"
   m0=$(mark)
   click start
   sleep 60
   m1=$(mark)
+  graph_watch_stop "$kind" "${name}_"
   click stop
   quit >>"$E2E_WORK/chatter.log"
   capture_stop

@@ -20,11 +20,13 @@ loaded=""
 [[ "${1:-}" == --loaded ]] && loaded=yes && shift
 what=${1:-3}
 SERVERS=(pulseaudio pipewire)
+STALL_SECONDS=60
+STALL_MILLIS=5
 
 "$top/scripts/install-deps.sh"
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 4 --target tessaran-18 e2e_probe bench_play bench_heard bench_stop \
+cmake --build "$build" -j 4 --target tessaran-18 e2e_probe bench_play bench_heard bench_stop bench_stalls \
   >/dev/null
 EXE=$build/bin/tessaran-18
 BIN=$build/bin
@@ -66,9 +68,16 @@ without_server() {
   XDG_RUNTIME_DIR=$E2E_WORK/runtime-none SDL_AUDIODRIVER=dummy "$@" 2>>"$E2E_WORK/chatter.log"
 }
 
+# The machine's own stalls of real-time threads, with nothing of ours running.
+machine_figures() {
+  echo "  the machine: real-time wake-ups on every core, ${STALL_SECONDS} s" >&2
+  "$BIN/bench_stalls" "$STALL_SECONDS" | record machine ""
+}
+
 one_run() {
   out=$1
   echo "load_average $(cut -d' ' -f1 /proc/loadavg)" >"$out"
+  machine_figures
   local kind
   for kind in "${SERVERS[@]}"; do
     echo "  $kind: the program, a restart, latency, the peer" >&2
@@ -86,6 +95,8 @@ one_run() {
 
 long_runs() {
   out=$E2E_WORK/long.txt
+  : >"$out"
+  machine_figures
   local kind
   for kind in "${SERVERS[@]}"; do
     echo "  $kind: 60 s of \"random\" on \"play\", 60 s of \"build and loop random\"" >&2
@@ -106,6 +117,13 @@ long_runs() {
     done
     echo
   done
+  printf '%-44s' "  cycles PipeWire's graph missed meanwhile"
+  for name in random build_loop_random; do
+    printf ' %s: %s' "${caption[$name]}" "$(awk -v k="pipewire_${name}_server_missed_cycles" \
+      '$1 == k { print $2 }' "$out")"
+  done
+  echo
+  awk '$1 ~ /^machine_/ { printf "%s %s  ", $1, $2 } END { print "" }' "$out"
 }
 
 # The median over the runs of one figure, in FORMAT; "-" where no run has it.
@@ -183,10 +201,14 @@ table() {
   row "note-off to the voices released at the sink, largest (ms)" noteoff_released_max_ms - %.1f
   row "stop press to the last note-off sent, largest (ms)" stop_to_last_noteoff_max_ms - %.1f
   row "stop press to the players released at the sink (ms)" stop_to_released_ms "<= 80" %.1f
+  row "  cycles the PipeWire graph missed meanwhile" chords_server_missed_cycles - %.0f
   row "gaps in ${MEASURED_SECONDS} s of \"original drums\"" drums_gaps 0 %.0f
   row "fluidsynth player, the same drum bars: CPU (% of a core)" peer_cpu_percent - %.2f
   row "  its CPU over the program's (times)" peer_cpu_ratio - %.1f
   row "  gaps of exact silence in ${MEASURED_SECONDS} s" peer_gaps - %.0f
+  echo "The machine, nothing of ours running, ${STALL_SECONDS} s of real-time wake-ups on every core:" \
+    "$(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a minute," \
+    "the worst $(median machine_stall_worst_ms %.1f) ms (medians)"
   echo
   echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
   echo "its own process beside the program's engine (latency). Strikes are located to the frame by"
