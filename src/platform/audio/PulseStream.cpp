@@ -21,6 +21,8 @@ constexpr char kName[] = "Tessaran 18";
 constexpr double kBandwidthHz = 0.1;
 constexpr double kHeardResyncMicros = 5000;
 constexpr double kAskedResyncMicros = 50000;
+// A request reaches us late by the wake-ups of two threads, never early.
+constexpr double kAskedWindowMicros = 250000;
 
 std::uint32_t bytes(int frames) {
   return static_cast<std::uint32_t>(frames * kFrameBytes);
@@ -264,6 +266,7 @@ BlockTiming PulseStream::timing() {
   if (timedByRequests_) {
     timing.latencyMicros = kAskedLatencyMicros;
     timing.resyncMicros = kAskedResyncMicros;
+    timing.windowMicros = kAskedWindowMicros;
     return timing;
   }
   timing.latencyMicros = kHeardLatencyMicros;

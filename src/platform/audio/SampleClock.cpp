@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/threads/Scheduler.h"
@@ -18,6 +20,7 @@ constexpr double kLockSeconds = 1;
 constexpr double kMaxOmega = 0.3;
 // When notes come late, the latency grows by their lateness and this much more.
 constexpr double kLengthenMarginMicros = 2000;
+constexpr double kNoReading = std::numeric_limits<double>::infinity();
 }  // namespace
 
 BlockTiming PacedTimingNow() {
@@ -27,7 +30,8 @@ BlockTiming PacedTimingNow() {
   return timing;
 }
 
-SampleClock::SampleClock(double rate) : rate_(rate), microsPerFrame_(1e6 / rate) {}
+SampleClock::SampleClock(double rate)
+    : rate_(rate), microsPerFrame_(1e6 / rate), earliest_(kNoReading) {}
 
 void SampleClock::anchor(const BlockTiming& timing) {
   if (timing.latencyMicros != latency_) lengthened_ = 0;
@@ -36,6 +40,7 @@ void SampleClock::anchor(const BlockTiming& timing) {
   microsPerFrame_ = 1e6 / rate_;
   latency_ = timing.latencyMicros;
   settledFrames_ = 0;
+  earliest_ = kNoReading;
   anchored_ = true;
 }
 
@@ -44,12 +49,17 @@ void SampleClock::anchor(const BlockTiming& timing) {
 void SampleClock::beginBlock(const BlockTiming& timing) {
   const auto frames = static_cast<double>(position_ - anchorFrame_);
   const double predicted = anchorMicros_ + frames * microsPerFrame_;
-  const double error = timing.dueMicros - predicted;
+  double error = timing.dueMicros - predicted;
   if (!anchored_ || timing.resumed || timing.latencyMicros != latency_ ||
       std::abs(error) > timing.resyncMicros) {
     return anchor(timing);
   }
   if (frames <= 0) return;
+  if (timing.windowMicros > 0) {
+    earliest_ = std::min(earliest_, error);
+    if (frames * microsPerFrame_ < timing.windowMicros) return;
+    error = std::exchange(earliest_, kNoReading);
+  }
   const double settled = std::min(1.0, settledFrames_ / (kLockSeconds * rate_));
   const double bandwidth = std::max(timing.bandwidthHz, kLockHz * (1 - settled));
   const double omega = std::min(kMaxOmega, 2 * std::numbers::pi * bandwidth * frames / rate_);

@@ -20,6 +20,10 @@ struct BlockTiming {
   double resyncMicros = 100000;
   // The output paused and plays again from this block: the placement starts afresh.
   bool resumed = false;
+  // Where the readings come late by a random amount (a thread's wake-up) but never early, the
+  // loop follows only the earliest reading of each window this long, the truest of them, so the
+  // placement does not wander with the wake-ups. 0: every reading.
+  double windowMicros = 0;
 };
 
 // What an output that only says when it asks for a block says of the block asked for now.
@@ -58,6 +62,7 @@ class SampleClock {
   double anchorMicros_ = 0;
   double microsPerFrame_;
   std::int64_t settledFrames_ = 0;  // frames followed since the last anchoring
+  double earliest_;                 // the earliest reading of the window, off the line
   std::int64_t position_ = 0;
 };
 

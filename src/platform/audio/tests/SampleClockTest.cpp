@@ -67,6 +67,32 @@ TEST(SampleClockTest, SmoothsTheCallbacksJitter) {
   EXPECT_LE(worst, 10);
 }
 
+// A server that asks at its own steady pace, its requests reaching us up to 3 ms late, never
+// early: following the earliest request of each window, the placement keeps to the server's own
+// pace and phase within a frame or two, as if no request had been late.
+TEST(SampleClockTest, FollowsTheEarliestOfRequestsThatComeLate) {
+  constexpr int kRequest = 470;
+  for (double pace : {0.9998, 1.0, 1.0002}) {
+    const double requestMicros = kRequest * 1e6 / kRate / pace;
+    const auto onTime = [&](int k) { return 5e6 + k * requestMicros; };
+    const auto late = [](int k) { return ((k * 7919) % 23) * 130.0; };
+    SampleClock clock(kRate);
+    double worst = 0;
+    for (int k = 0; k < 3000; ++k) {
+      auto timing = askedAt(onTime(k) + late(k));
+      timing.bandwidthHz = 0.1;
+      timing.windowMicros = 250000;
+      clock.beginBlock(timing);
+      if (k >= 2000) {
+        const auto placed = clock.frameFor(onTime(k) - kLatency);
+        worst = std::max(worst, std::abs(static_cast<double>(placed - clock.position())));
+      }
+      clock.advance(kRequest);
+    }
+    EXPECT_LE(worst, 2) << "pace " << pace;
+  }
+}
+
 // After a stall of the output the placement starts afresh from the first block after it.
 TEST(SampleClockTest, StartsAfreshAfterAStall) {
   const double blockMicros = kBlock * 1e6 / kRate;
