@@ -123,6 +123,33 @@ TEST_F(SchedulerTest, SimulatedClockJumpsBetweenDueMoments) {
   EXPECT_EQ(platform::Microseconds(), 1e7);
 }
 
+// A thread that wakes late from a timed wait reads the clock as if it had woken on time, by
+// kSetBackMicros at most, until its next yield; what it does next keeps the grid of its due
+// moments. The clock is jumped while the thread sleeps, as a busy machine would wake it late.
+TEST_F(SchedulerTest, AThreadThatWokeLateReadsTheClockAsIfOnTime) {
+  struct Case {
+    double wokeAt;
+    double reads;
+  };
+  const double setBack = Scheduler::kSetBackMicros;
+  for (const Case& c :
+       {Case{1000, 1000}, Case{1400, 1000}, Case{1000 + 3 * setBack, 1000 + 2 * setBack}}) {
+    Scheduler::instance().useSimulatedClock(0);
+    std::vector<double> seen;
+    auto thread = makeThread([&] {
+      sleepUntil(1000);
+      seen.push_back(platform::Microseconds());
+      platform::BackgroundTaskYield();
+      seen.push_back(platform::Microseconds());
+    });
+    thread->Start();
+    Scheduler::instance().runUntil(500);
+    Scheduler::instance().useSimulatedClock(c.wokeAt);
+    Scheduler::instance().runUntil(c.wokeAt);
+    EXPECT_EQ(seen, (std::vector<double>{c.reads, c.wokeAt})) << "woke at " << c.wokeAt;
+  }
+}
+
 TEST_F(SchedulerTest, StartOnARunningThreadDoesNothingAndStopOnAnIdleOneDoesNothing) {
   int runs = 0;
   auto thread = makeThread([&] {

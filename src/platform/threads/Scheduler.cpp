@@ -11,6 +11,9 @@ namespace platform {
 
 namespace {
 thread_local detail::Participant* tlsParticipant = nullptr;
+// How late the calling thread woke from its last timed yield, up to kSetBackMicros: its clock
+// readings are set back by as much, so what it does next keeps the grid of its due moments.
+thread_local double tlsSetBack = 0;
 
 // Reports the reading that reached the due moment of the calling thread's last timed yield.
 void probeReading(Scheduler::WaitProbe probe, double reading) {
@@ -54,7 +57,7 @@ void Scheduler::useRealClock() {
 double Scheduler::now() const {
   const double reading = clock();
   if (WaitProbe probe = waitProbe_.load(std::memory_order_relaxed)) probeReading(probe, reading);
-  return reading;
+  return reading - tlsSetBack;
 }
 
 void Scheduler::makeReady(detail::Participant& p) {
@@ -117,6 +120,7 @@ void Scheduler::yield(std::optional<double> due) {
   } else {
     passOn(lock, *p);
   }
+  tlsSetBack = timed && left > 0 ? std::clamp(clock() - *due, 0.0, kSetBackMicros) : 0;
   if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
 }
 

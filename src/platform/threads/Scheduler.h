@@ -39,10 +39,15 @@ class Scheduler {
   bool isMainThread() const;
 
   // The clock behind Microseconds: real (monotonic) or simulated, advanced only by runUntil.
+  // A mode thread reads it set back by how late it woke from its last timed yield (see
+  // kSetBackMicros), so its waits and notes keep the grid of their due moments.
   void useSimulatedClock(double startMicros = 0);
   void useRealClock();
   bool simulated() const { return simulated_.load(); }
   double now() const;
+  // A mode thread that woke late reads the clock as if on time, by this much at most: its
+  // notes then keep their places, and one that woke later still comes late by the rest.
+  static constexpr double kSetBackMicros = 1000;
 
   // Observes timed waits (benchmarks): after a yield that carried a due moment, the waiting
   // thread's first clock reading at or past it is reported, with that moment, on that thread.
