@@ -28,7 +28,8 @@ graph_watch_start() {
   GRAPH_LOG=""
   [[ $1 == pipewire ]] || return 0
   GRAPH_LOG=$E2E_WORK/graph-$2.log
-  pw-profiler -o "$GRAPH_LOG" >>"$E2E_WORK/chatter.log" 2>&1 &
+  # It leaves plotting scripts in its working folder.
+  (cd "$E2E_WORK" && exec pw-profiler -o "$GRAPH_LOG") >>"$E2E_WORK/chatter.log" 2>&1 &
   GRAPH_PID=$!
 }
 
