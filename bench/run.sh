@@ -123,7 +123,10 @@ long_runs() {
       '$1 == k { print $2 }' "$out")"
   done
   echo
-  awk '$1 ~ /^machine_/ { printf "%s %s  ", $1, $2 } END { print "" }' "$out"
+  awk -v s="$STALL_SECONDS" -v m="$STALL_MILLIS" '{ v[$1] = $2 } END {
+    printf "The machine, nothing of ours running, %d s: %.1f stalls of %d ms or more a minute, " \
+      "the worst %.1f ms\n", s, v["machine_stalls_per_minute"], m, v["machine_stall_worst_ms"] }' \
+    "$out"
 }
 
 # The median over the runs of one figure, in FORMAT; "-" where no run has it.
