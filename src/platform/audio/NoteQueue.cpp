@@ -7,7 +7,12 @@ namespace platform::audio {
 void NoteQueue::push(NoteEvent event) {
   std::lock_guard lock(mutex_);
   if (pending_.size() >= kLimit) return;
-  event.micros = Microseconds();  // read under the lock, so the queue stays in stamp order
+  // Read under the lock, so the queue stays in stamp order; a mode thread that woke late reads
+  // the clock a little behind the others, and its note then goes at the last one's moment.
+  const double now = Microseconds();
+  const bool behind = now < lastStamp_ && lastStamp_ - now <= Scheduler::kSetBackMicros;
+  event.micros = behind ? lastStamp_ : now;
+  lastStamp_ = event.micros;
   pending_.push_back(event);
 }
 

@@ -32,6 +32,7 @@ class NoteQueue {
  private:
   std::mutex mutex_;
   std::vector<NoteEvent> pending_;
+  double lastStamp_ = 0;
 };
 
 }  // namespace platform::audio
