@@ -26,8 +26,8 @@ STALL_MILLIS=5
 "$top/scripts/install-deps.sh"
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 4 --target tessaran-18 e2e_probe bench_play bench_heard bench_stop bench_stalls \
-  >/dev/null
+cmake --build "$build" -j 4 --target tessaran-18 e2e_probe bench_play bench_heard bench_stop \
+  bench_stalls >/dev/null
 EXE=$build/bin/tessaran-18
 BIN=$build/bin
 PROBE=$build/tests/e2e_probe
@@ -209,8 +209,8 @@ table() {
   row "fluidsynth player, the same drum bars: CPU (% of a core)" peer_cpu_percent - %.2f
   row "  its CPU over the program's (times)" peer_cpu_ratio - %.1f
   row "  gaps of exact silence in ${MEASURED_SECONDS} s" peer_gaps - %.0f
-  echo "The machine, nothing of ours running, ${STALL_SECONDS} s of real-time wake-ups on every core:" \
-    "$(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a minute," \
+  echo "The machine, nothing of ours running, ${STALL_SECONDS} s of real-time wake-ups on every" \
+    "core: $(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a minute," \
     "the worst $(median machine_stall_worst_ms %.1f) ms (medians)"
   echo
   echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
