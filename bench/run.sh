@@ -210,8 +210,8 @@ table() {
   row "  its CPU over the program's (times)" peer_cpu_ratio - %.1f
   row "  gaps of exact silence in ${MEASURED_SECONDS} s" peer_gaps - %.0f
   echo "The machine, nothing of ours running, ${STALL_SECONDS} s of real-time wake-ups on every" \
-    "core: $(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a minute," \
-    "the worst $(median machine_stall_worst_ms %.1f) ms (medians)"
+    "core: $(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a" \
+    "minute, the worst $(median machine_stall_worst_ms %.1f) ms (medians)"
   echo
   echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
   echo "its own process beside the program's engine (latency). Strikes are located to the frame by"
