@@ -5,9 +5,10 @@
 
 namespace score {
 
+// On the thread's grid time: a wake-up a little late does not push the next step back.
 void WaitMicroseconds(double duration) {
   detail::WaitWith(
-      duration, [] { return platform::Microseconds(); },
+      duration, [] { return platform::GridMicroseconds(); },
       [](double due) { platform::Scheduler::instance().yield(due); });
 }
 

@@ -1,18 +1,32 @@
 #include "platform/audio/NoteQueue.h"
 
+#include <algorithm>
+
 #include "platform/threads/Scheduler.h"
 
 namespace platform::audio {
 
+// The clocks are read under the lock, so stamps are handed out in the order they are read.
 void NoteQueue::push(NoteEvent event) {
   std::lock_guard lock(mutex_);
+  const auto& scheduler = Scheduler::instance();
+  add(event, scheduler.gridNow(), scheduler.now());
+}
+
+void NoteQueue::push(NoteEvent event, double gridMicros, double plainMicros) {
+  std::lock_guard lock(mutex_);
+  add(event, gridMicros, plainMicros);
+}
+
+// A sender whose grid time reads behind the last stamp (a mode thread that woke a little late,
+// after the main thread sent) is stamped at the last one's moment, so the queue stays in stamp
+// order; only a clock that started again (a test's fresh simulated clock) goes back.
+void NoteQueue::add(NoteEvent event, double gridMicros, double plainMicros) {
   if (pending_.size() >= kLimit) return;
-  // Read under the lock, so the queue stays in stamp order; a mode thread that woke late reads
-  // the clock a little behind the others, and its note then goes at the last one's moment.
-  const double now = Microseconds();
-  const bool behind = now < lastStamp_ && lastStamp_ - now <= Scheduler::kSetBackMicros;
-  event.micros = behind ? lastStamp_ : now;
+  const bool restarted = plainMicros < lastPlain_;
+  event.micros = restarted ? gridMicros : std::max(gridMicros, lastStamp_);
   lastStamp_ = event.micros;
+  lastPlain_ = plainMicros;
   pending_.push_back(event);
 }
 

@@ -6,7 +6,7 @@
 
 namespace platform::audio {
 
-// A note player's message, stamped with the platform clock when it was sent.
+// A note player's message, stamped with its sender's grid time when it was sent.
 struct NoteEvent {
   enum class Kind : std::uint8_t { Instrument, Note };
   double micros = 0;
@@ -21,8 +21,10 @@ class NoteQueue {
  public:
   NoteQueue() { pending_.reserve(kReserve); }
 
-  // Any thread: stamps the event with the platform clock and queues it.
+  // Any thread: stamps the event with the sender's grid time and queues it.
   void push(NoteEvent event);
+  // The same with the two clock readings given: the sender's grid time and the plain clock.
+  void push(NoteEvent event, double gridMicros, double plainMicros);
   // Audio thread: appends the queued events to `due`; never waits for a sender.
   void takeInto(std::vector<NoteEvent>& due);
 
@@ -30,9 +32,12 @@ class NoteQueue {
   static constexpr std::size_t kLimit = 1 << 16;  // beyond this, with no output running, drop
 
  private:
+  void add(NoteEvent event, double gridMicros, double plainMicros);  // under the lock
+
   std::mutex mutex_;
   std::vector<NoteEvent> pending_;
   double lastStamp_ = 0;
+  double lastPlain_ = 0;
 };
 
 }  // namespace platform::audio

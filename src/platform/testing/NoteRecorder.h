@@ -124,7 +124,7 @@ class NoteRecorder : public NoteSink {
   }
 
   TraceEvent record(TraceEvent e) {
-    e.time = Microseconds();
+    e.time = GridMicroseconds();  // as the output stamps the note
     std::lock_guard lock(mutex_);
     trace_.push_back(e);
     return e;

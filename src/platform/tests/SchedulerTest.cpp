@@ -34,7 +34,7 @@ class SchedulerTest : public ::testing::Test {
 
 // Sleeps until `due` the way a timed wait does: read, test, yield with the due moment.
 void sleepUntil(double due) {
-  while (platform::Microseconds() < due) Scheduler::instance().yield(due);
+  while (platform::GridMicroseconds() < due) Scheduler::instance().yield(due);
 }
 
 TEST_F(SchedulerTest, RunBeginsOnlyAtTheMainThreadsNextYield) {
@@ -123,30 +123,33 @@ TEST_F(SchedulerTest, SimulatedClockJumpsBetweenDueMoments) {
   EXPECT_EQ(platform::Microseconds(), 1e7);
 }
 
-// A thread that wakes late from a timed wait reads the clock as if it had woken on time, by
-// kSetBackMicros at most, until its next yield; what it does next keeps the grid of its due
-// moments. The clock is jumped while the thread sleeps, as a busy machine would wake it late.
-TEST_F(SchedulerTest, AThreadThatWokeLateReadsTheClockAsIfOnTime) {
+// A thread that woke late from a timed yield reads its grid time as if it had woken on time, by
+// kGridSlackMicros at most, until its next yield; the plain clock reads the same on every thread.
+TEST_F(SchedulerTest, AThreadThatWokeLateReadsItsGridTimeAsIfOnTime) {
   struct Case {
     double wokeAt;
-    double reads;
+    double gridReads;
   };
-  const double setBack = Scheduler::kSetBackMicros;
+  const double slack = Scheduler::kGridSlackMicros;
   for (const Case& c :
-       {Case{1000, 1000}, Case{1400, 1000}, Case{1000 + 3 * setBack, 1000 + 2 * setBack}}) {
+       {Case{1000, 1000}, Case{1400, 1000}, Case{1000 + 3 * slack, 1000 + 2 * slack}}) {
     Scheduler::instance().useSimulatedClock(0);
-    std::vector<double> seen;
+    std::vector<double> grid;
+    std::vector<double> plain;
     auto thread = makeThread([&] {
       sleepUntil(1000);
-      seen.push_back(platform::Microseconds());
+      grid.push_back(platform::GridMicroseconds());
+      plain.push_back(platform::Microseconds());
       platform::BackgroundTaskYield();
-      seen.push_back(platform::Microseconds());
+      grid.push_back(platform::GridMicroseconds());
     });
     thread->Start();
     Scheduler::instance().runUntil(500);
     Scheduler::instance().useSimulatedClock(c.wokeAt);
     Scheduler::instance().runUntil(c.wokeAt);
-    EXPECT_EQ(seen, (std::vector<double>{c.reads, c.wokeAt})) << "woke at " << c.wokeAt;
+    EXPECT_EQ(grid, (std::vector<double>{c.gridReads, c.wokeAt})) << "woke at " << c.wokeAt;
+    EXPECT_EQ(plain, (std::vector<double>{c.wokeAt})) << "woke at " << c.wokeAt;
+    EXPECT_EQ(Scheduler::instance().gridNow(), c.wokeAt) << "the main thread, woke at " << c.wokeAt;
   }
 }
 
@@ -225,7 +228,7 @@ TEST_F(SchedulerTest, WaitProbeReportsTheReadingThatReachesTheDueMoment) {
     sleepUntil(1000);
     platform::BackgroundTaskYield();
     sleepUntil(2500);
-    (void)platform::Microseconds();
+    (void)platform::GridMicroseconds();
   });
   thread->Start();
   Scheduler::instance().runUntil(10000);

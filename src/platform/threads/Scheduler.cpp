@@ -11,14 +11,15 @@ namespace platform {
 
 namespace {
 thread_local detail::Participant* tlsParticipant = nullptr;
-// How late the calling thread woke from its last timed yield, up to kSetBackMicros: its clock
-// readings are set back by as much, so what it does next keeps the grid of its due moments.
-thread_local double tlsSetBack = 0;
+// How late the calling thread woke from its last timed yield, up to kGridSlackMicros: its grid
+// time is the clock less this.
+thread_local double tlsLateness = 0;
 
-// Reports the reading that reached the due moment of the calling thread's last timed yield.
-void probeReading(Scheduler::WaitProbe probe, double reading) {
+// Reports the plain reading whose grid reading reached the due moment of the calling thread's
+// last timed yield.
+void probeReading(Scheduler::WaitProbe probe, double grid, double reading) {
   detail::Participant* p = tlsParticipant;
-  if (p == nullptr || !p->probedDue || reading < *p->probedDue) return;
+  if (p == nullptr || !p->probedDue || grid < *p->probedDue) return;
   const double due = *p->probedDue;
   p->probedDue.reset();
   probe(due, reading);
@@ -54,10 +55,13 @@ void Scheduler::useRealClock() {
   simulated_ = false;
 }
 
-double Scheduler::now() const {
+double Scheduler::gridNow() const {
   const double reading = clock();
-  if (WaitProbe probe = waitProbe_.load(std::memory_order_relaxed)) probeReading(probe, reading);
-  return reading - tlsSetBack;
+  const double grid = reading - tlsLateness;
+  if (WaitProbe probe = waitProbe_.load(std::memory_order_relaxed)) {
+    probeReading(probe, grid, reading);
+  }
+  return grid;
 }
 
 void Scheduler::makeReady(detail::Participant& p) {
@@ -120,7 +124,7 @@ void Scheduler::yield(std::optional<double> due) {
   } else {
     passOn(lock, *p);
   }
-  tlsSetBack = timed && left > 0 ? std::clamp(clock() - *due, 0.0, kSetBackMicros) : 0;
+  tlsLateness = timed && left > 0 ? std::clamp(clock() - *due, 0.0, kGridSlackMicros) : 0;
   if (p->thread && p->thread->stopRequested_) throw ThreadEndException();
 }
 

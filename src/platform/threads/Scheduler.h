@@ -39,19 +39,23 @@ class Scheduler {
   bool isMainThread() const;
 
   // The clock behind Microseconds: real (monotonic) or simulated, advanced only by runUntil.
-  // A mode thread reads it set back by how late it woke from its last timed yield (see
-  // kSetBackMicros), so its waits and notes keep the grid of their due moments.
   void useSimulatedClock(double startMicros = 0);
   void useRealClock();
   bool simulated() const { return simulated_.load(); }
-  double now() const;
-  // A mode thread that woke late reads the clock as if on time, by this much at most: its
-  // notes then keep their places, and one that woke later still comes late by the rest.
-  static constexpr double kSetBackMicros = 1000;
+  // The plain clock: the same reading on every thread at one instant.
+  double now() const { return clock(); }
+  // The calling thread's grid time: the clock read as if the thread had woken on time from its
+  // last timed yield, kGridSlackMicros earlier than now() at most. Timed waits and the note
+  // stamps of what follows them read it, so a wake-up a little late does not shift the steps
+  // after it; one that woke later still comes late by the rest. Equal to now() on a thread
+  // that has not woken from a timed yield since its last plain one, and on the main thread.
+  double gridNow() const;
+  static constexpr double kGridSlackMicros = 1000;
 
   // Observes timed waits (benchmarks): after a yield that carried a due moment, the waiting
-  // thread's first clock reading at or past it is reported, with that moment, on that thread.
-  // Off (nullptr) by default, when it costs one atomic load per reading.
+  // thread's first grid reading at or past it is reported as the plain clock read then, with
+  // that moment, on that thread. Off (nullptr) by default, when it costs one atomic load per
+  // reading.
   using WaitProbe = void (*)(double due, double reading);
   void setWaitProbe(WaitProbe probe) { waitProbe_.store(probe); }
 
@@ -149,6 +153,11 @@ inline void BackgroundTaskYield() {
 // Monotonic microsecond counter, as a double; any thread.
 inline double Microseconds() {
   return Scheduler::instance().now();
+}
+
+// The calling thread's grid time (Scheduler::gridNow), for timed waits and note stamps; any thread.
+inline double GridMicroseconds() {
+  return Scheduler::instance().gridNow();
 }
 
 }  // namespace platform
