@@ -24,8 +24,8 @@ class FontLoader {
   void loadFont();
   // Any thread; never waits. Keeps the instrument's samples in memory once the font is loaded.
   void keep(std::int64_t instrument);
-  // Any thread but the one that renders: waits until what was asked for so far is done (an
-  // instrument asked for before the font, until the font is loaded too).
+  // Any thread but the one that renders: waits until what was asked for so far is done. The
+  // instruments wait for the font: until loadFont is called, they are not counted.
   void settle();
 
  private:
