@@ -6,6 +6,7 @@
 # each SoundFont of FONTS that is installed, each as if it were the machine's default font (see
 # scripts/with-soundfont.sh), then the main figures of every font side by side.
 #   bench/run.sh [--loaded] [RUNS]     the tables, RUNS runs a font (default 3, some 5 minutes each)
+#   bench/run.sh tables                the tables again, from the figures kept of the last runs
 #   bench/run.sh [--loaded] long       gaps in 60 s of "random" on "play" and of "build and loop
 #                                      random" through each server (some 5 minutes)
 #   bench/run.sh engine [RUNS]         the engine on its own and the peer offline (engine.sh)
@@ -193,21 +194,30 @@ tables() {
     rm -rf "$build/bench-results/${fonts[-1]}"
     "$top/scripts/with-soundfont.sh" "$font" "$0" --into "$build/bench-results/${fonts[-1]}" "$runs"
   done
+  print_tables
+}
+
+# The tables of the figures kept in bench-results/, a font's runs each.
+print_tables() {
+  local font fonts=()
+  for font in "${FONTS[@]}"; do
+    font=$(font_name "$font")
+    [[ -d $build/bench-results/$font ]] && fonts+=("$font")
+  done
   for font in "${fonts[@]}"; do
     RUNS_DIR=$build/bench-results/$font
-    table "$runs" "$font"
+    table "$(find "$RUNS_DIR" -name 'run*.txt' | wc -l)" "$font"
   done
-  side_by_side "$runs" "${fonts[@]}"
+  side_by_side "${fonts[@]}"
   notes
 }
 
-# side_by_side RUNS FONT...: the main figures, a column per font and server (PA: PulseAudio, PW:
+# side_by_side FONT...: the main figures, a column per font and server (PA: PulseAudio, PW:
 # PipeWire).
 side_by_side() {
-  local runs=$1 font kind
-  shift
+  local font kind
   echo
-  echo "Side by side, medians of $runs runs a font"
+  echo "Side by side, the medians of each font's runs"
   printf '%-44s' figure
   for font in "$@"; do
     for kind in PA PW; do printf ' %13s' "$(cut -c1-8 <<<"$font") $kind"; done
@@ -291,5 +301,6 @@ if [[ -n $into ]]; then
   runs_into "$into" "$what"
   exit 0
 fi
+[[ $what == tables ]] && print_tables && exit 0
 [[ -n $loaded ]] && start_load
 if [[ $what == long ]]; then long_runs; else tables "$what"; fi
