@@ -2,13 +2,16 @@
 # How the program sounds and what it costs through the sound servers users have: the real program
 # under Xvfb, heard through a private PulseAudio server and a private PipeWire server (null sink,
 # its monitor captured), and on SDL's dummy driver; the fluidsynth player playing the same drum
-# bars into the same server beside it. Builds in Release first; prints one table of medians.
-#   bench/run.sh [--loaded] [RUNS]     the table, RUNS runs (default 3, some 5 minutes each)
+# bars into the same server beside it. Builds in Release first; prints one table of medians for
+# each SoundFont of FONTS that is installed, each as if it were the machine's default font (see
+# scripts/with-soundfont.sh), then the main figures of every font side by side.
+#   bench/run.sh [--loaded] [RUNS]     the tables, RUNS runs a font (default 3, some 5 minutes each)
+#   bench/run.sh tables                the tables again, from the figures kept of the last runs
 #   bench/run.sh [--loaded] long       gaps in 60 s of "random" on "play" and of "build and loop
 #                                      random" through each server (some 5 minutes)
 #   bench/run.sh engine [RUNS]         the engine on its own and the peer offline (engine.sh)
 # --loaded: the same while busy loops keep all but two of the cores busy.
-# Every figure of every run is kept in build-bench/bench-results/.
+# Every figure of every run is kept in build-bench/bench-results/FONT/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [[ "${1:-}" == engine ]] && exec "$top/bench/engine.sh" "${@:2}"
@@ -18,7 +21,11 @@ fi
 
 loaded=""
 [[ "${1:-}" == --loaded ]] && loaded=yes && shift
+into=""  # --into DIR: only the runs, with the machine's default font, their figures into DIR
+[[ "${1:-}" == --into ]] && into=$2 && shift 2
 what=${1:-3}
+FONTS=(/usr/share/sounds/sf2/TimGM6mb.sf2 /usr/share/sounds/sf2/FluidR3_GM.sf2)
+declare -A MEMORY_TARGET=([TimGM6mb]="<= 60" [FluidR3_GM]="<= 80")
 SERVERS=(pulseaudio pipewire)
 STALL_SECONDS=60
 STALL_MILLIS=5
@@ -129,9 +136,9 @@ long_runs() {
     "$out"
 }
 
-# The median over the runs of one figure, in FORMAT; "-" where no run has it.
+# The median over the runs in RUNS_DIR of one figure, in FORMAT; "-" where no run has it.
 median() {
-  cat "$E2E_WORK"/run*.txt | awk -v k="$1" '$1 == k { print $2 }' | sort -g |
+  cat "$RUNS_DIR"/run*.txt | awk -v k="$1" '$1 == k { print $2 }' | sort -g |
     awk -v f="${2:-%.3f}" '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
       m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf f "\n", m }'
 }
@@ -161,9 +168,10 @@ derive() {
   echo "$derived" >>"$file"
 }
 
-table() {
-  local runs=$1 n
-  echo "  the drum bars for the peer ($DRUMS_BARS bars in real time)" >&2
+# The runs with the machine's default font, their figures into DIR.
+runs_into() {
+  local dir=$1 runs=$2 n
+  echo "  $(readlink -f "$SOUNDFONT"): the drum bars for the peer ($DRUMS_BARS bars in real time)" >&2
   without_server "$BIN/bench_play" --null --bars "$DRUMS_BARS" --sections drums \
     --midi "$E2E_WORK/peer" >/dev/null
   # Not "run": lib.sh names each launch of the program so.
@@ -172,10 +180,75 @@ table() {
     one_run "$E2E_WORK/run$n.txt"
     derive "$E2E_WORK/run$n.txt"
   done
-  mkdir -p "$build/bench-results"
-  cp "$E2E_WORK"/run*.txt "$build/bench-results/"
+  mkdir -p "$dir"
+  cp "$E2E_WORK"/run*.txt "$dir/"
+}
 
+font_name() { basename "$1" | sed 's/\.sf[23]$//'; }
+
+tables() {
+  local runs=$1 font fonts=()
+  for font in "${FONTS[@]}"; do
+    [[ -f $font ]] || continue
+    fonts+=("$(font_name "$font")")
+    rm -rf "$build/bench-results/${fonts[-1]}"
+    "$top/scripts/with-soundfont.sh" "$font" "$0" --into "$build/bench-results/${fonts[-1]}" "$runs"
+  done
+  print_tables
+}
+
+# The tables of the figures kept in bench-results/, a font's runs each.
+print_tables() {
+  local font fonts=()
+  for font in "${FONTS[@]}"; do
+    font=$(font_name "$font")
+    [[ -d $build/bench-results/$font ]] && fonts+=("$font")
+  done
+  for font in "${fonts[@]}"; do
+    RUNS_DIR=$build/bench-results/$font
+    table "$(find "$RUNS_DIR" -name 'run*.txt' | wc -l)" "$font"
+  done
+  side_by_side "${fonts[@]}"
+  notes
+}
+
+# side_by_side FONT...: the main figures, a column per font and server (PA: PulseAudio, PW:
+# PipeWire).
+side_by_side() {
+  local font kind
   echo
+  echo "Side by side, the medians of each font's runs"
+  printf '%-44s' figure
+  for font in "$@"; do
+    for kind in PA PW; do printf ' %13s' "$(cut -c1-8 <<<"$font") $kind"; done
+  done
+  echo
+  pair_row "gaps of exact silence, \"original chords\"" chords_gaps %.0f "$@"
+  pair_row "strike-to-strike interval, median (ms)" chords_interval_median_ms %.3f "$@"
+  pair_row "  largest deviation from 500 ms (ms)" chords_interval_largest_deviation_ms %.3f "$@"
+  pair_row "CPU, \"original chords\" (% of a core)" chords_cpu_percent %.2f "$@"
+  pair_row "CPU, \"original drums\" (% of a core)" drums_cpu_percent %.2f "$@"
+  pair_row "CPU, nothing sounding (% of a core)" idle_cpu_percent %.2f "$@"
+  pair_row "peak memory, text variant playing (MB)" text_peak_memory_mb %.1f "$@"
+  pair_row "PlayNote to sound, median (ms)" note_latency_median_ms %.1f "$@"
+}
+
+pair_row() {
+  local label=$1 key=$2 format=$3 font kind
+  shift 3
+  printf '%-44s' "$label"
+  for font in "$@"; do
+    RUNS_DIR=$build/bench-results/$font
+    for kind in pulseaudio pipewire; do printf ' %13s' "$(median "${kind}_$key" "$format")"; done
+  done
+  echo
+}
+
+# table RUNS FONT: the medians of the runs in RUNS_DIR, made with FONT the default.
+table() {
+  local runs=$1 font=$2
+  echo
+  echo "SoundFont: $font, the machine's default for these runs"
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
     "load average at the runs' starts $(median load_average %.2f)${loaded:+; busy loops on all but two cores}"
   echo "Program: $(git -C "$top" log -1 --format='%h %s' 2>/dev/null | cut -c1-80); medians of" \
@@ -193,7 +266,8 @@ table() {
   row "CPU while \"original chords\" plays (% of a core)" chords_cpu_percent "<= 3" %.2f
   row "CPU while \"original drums\" plays (% of a core)" drums_cpu_percent "<= 3" %.2f
   row "CPU, window open, nothing sounding (% of a core)" idle_cpu_percent "<= 0.3" %.2f
-  row "peak memory, text variant playing (MB)" text_peak_memory_mb "<= 60" %.1f
+  row "peak memory, text variant playing (MB)" text_peak_memory_mb \
+    "${MEMORY_TARGET[$font]:--}" %.1f
   row "stderr lines in a session without faults" program_stderr_lines 0 %.0f
   row "server killed and restarted: new stderr lines" restart_stderr_lines 1 %.0f
   row "  music heard again after the server's return (s)" restart_resumed_s "<= 2" %.2f
@@ -212,6 +286,9 @@ table() {
   echo "The machine, nothing of ours running, ${STALL_SECONDS} s of real-time wake-ups on every" \
     "core: $(median machine_stalls_per_minute %.1f) stalls of ${STALL_MILLIS} ms or more a" \
     "minute, the worst $(median machine_stall_worst_ms %.1f) ms (medians)"
+}
+
+notes() {
   echo
   echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
   echo "its own process beside the program's engine (latency). Strikes are located to the frame by"
@@ -220,5 +297,10 @@ table() {
   echo "pulseaudio with the program's SoundFont, rate, gain and effects."
 }
 
+if [[ -n $into ]]; then
+  runs_into "$into" "$what"
+  exit 0
+fi
+[[ $what == tables ]] && print_tables && exit 0
 [[ -n $loaded ]] && start_load
-if [[ $what == long ]]; then long_runs; else table "$what"; fi
+if [[ $what == long ]]; then long_runs; else tables "$what"; fi

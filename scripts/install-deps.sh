@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the program and its tests need. Idempotent:
-# it asks apt only when a package is missing.
+# it asks apt only when a package is missing. It leaves the machine's default SoundFont alone:
+# timgm6mb-soundfont takes the default only where no other font provides it (its priority is the
+# lowest), and without recommends neither fluidsynth nor anything it brings installs
+# fluid-soundfont-gm, which would take it.
 set -euo pipefail
 
 packages=(

@@ -22,7 +22,8 @@ fail() {
 }
 
 # launch NAME COMMAND...: starts the program, its sound captured to NAME.raw and its stderr
-# kept in NAME.err, and waits until its window is up and its SoundFont has had time to load.
+# kept in NAME.err, and waits until its window is up and its SoundFont has had time to load
+# (E2E_SETTLE_SECONDS, default 1; 0 to press as soon as the window is up).
 launch() {
   run=$1
   shift
@@ -58,7 +59,7 @@ await_window() {
   fi
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   content_top=$((HEIGHT - CONTENT_HEIGHT))
-  sleep 1
+  sleep "${E2E_SETTLE_SECONDS:-1}"
 }
 
 click() {

@@ -5,6 +5,7 @@
 
 #include "SoakSupport.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/testing/SoundFonts.h"
 #include "platform/threads/Scheduler.h"
 
 namespace soak {
@@ -72,8 +73,9 @@ TEST_P(Endless, TenHoursKeepTheHeapFlatAndTheNotesFew) {
 }
 
 TEST_P(Endless, TenMinutesThroughTheSynthesizerKeepItsVoicesFew) {
-  platform::audio::AudioEngine engine;  // never started: rendered here, block by block
-  if (!engine.loadSoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  // Never started: rendered here, block by block. The bound below is this font's.
+  platform::audio::AudioEngine engine{platform::testing::kTimGM6mb};
+  ASSERT_TRUE(engine.loadSoundFont());
   NotesTo sink(&engine);
   constexpr int kFrames = platform::audio::kPacedBlockFrames;
   constexpr double kBlockMicros = kFrames * 1e6 / platform::audio::kOutputRate;
@@ -89,7 +91,8 @@ TEST_P(Endless, TenMinutesThroughTheSynthesizerKeepItsVoicesFew) {
     return most;
   };
   start();
-  render(240e6);  // build and loop random reaches its drum bars after 200 s
+  engine.settle();  // the instruments' samples are in before the first note
+  render(240e6);    // build and loop random reaches its drum bars after 200 s
   const int early = render(120e6);
   const int late = render(240e6);
   // Strikes, melody notes and drum hits each take a voice or two, and tails overlap; a leak

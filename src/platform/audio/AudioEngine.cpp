@@ -18,7 +18,8 @@ constexpr std::int64_t kQuietFrames = kOutputRate / 10;
 constexpr std::int64_t kSynthStep = 64;
 }  // namespace
 
-AudioEngine::AudioEngine(std::optional<std::string> soundFont) : synth_(std::move(soundFont)) {
+AudioEngine::AudioEngine(std::optional<std::string> soundFont, FontFileAccess files)
+    : synth_(std::move(soundFont), files) {
   due_.reserve(NoteQueue::kReserve);
 }
 
@@ -29,7 +30,7 @@ AudioEngine::~AudioEngine() {
 void AudioEngine::start() {
   std::lock_guard lock(outputMutex_);
   if (output_) return;
-  if (!loader_.joinable() && !synth_.ready()) loader_ = std::thread([this] { loadSoundFont(); });
+  loader_.loadFont();
   output_ =
       std::make_unique<AudioOutput>([this](float* stereo, int frames, const BlockTiming& timing) {
         return mix(stereo, frames, timing);
@@ -43,7 +44,12 @@ void AudioEngine::stop() {
     std::lock_guard lock(outputMutex_);
     output_.reset();
   }
-  if (loader_.joinable()) loader_.join();
+}
+
+bool AudioEngine::loadSoundFont() {
+  loader_.loadFont();
+  loader_.settle();
+  return synth_.ready();
 }
 
 void AudioEngine::wake() {
@@ -57,6 +63,7 @@ std::string AudioEngine::driver() {
 }
 
 void AudioEngine::setInstrument(int channel, std::int64_t instrument) {
+  loader_.keep(instrument);
   queue_.push({0, NoteEvent::Kind::Instrument, channel, instrument, 0});
   wake();
 }
@@ -119,13 +126,18 @@ void AudioEngine::renderChunk(float* stereo, int frames) {
   for (; applied < due_.size(); ++applied) {
     const auto offset = clock_.frameFor(due_[applied].micros) - clock_.position();
     if (offset >= frames) break;
-    if (due_[applied].kind == NoteEvent::Kind::Note) late = std::max(late, -offset);
+    if (due_[applied].kind == NoteEvent::Kind::Note && !due_[applied].keptBack) {
+      late = std::max(late, -offset);
+    }
     if (offset > rendered) {
       synth_.render(left_.data() + rendered, right_.data() + rendered,
                     static_cast<int>(offset) - rendered);
       rendered = static_cast<int>(offset);
     }
-    apply(due_[applied]);
+    if (!apply(due_[applied])) {
+      keepBack(applied, frames);
+      break;
+    }
   }
   synth_.render(left_.data() + rendered, right_.data() + rendered, frames - rendered);
   due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(applied));
@@ -137,18 +149,25 @@ void AudioEngine::renderChunk(float* stereo, int frames) {
   clock_.advance(frames);
 }
 
-void AudioEngine::apply(const NoteEvent& event) {
+// False when the synthesizer cannot take the event now: a load runs, or the instrument's samples
+// are not in yet.
+bool AudioEngine::apply(const NoteEvent& event) {
   if (event.kind == NoteEvent::Kind::Instrument) {
-    synth_.setInstrument(event.channel, event.value);
-    return;
+    return synth_.setInstrument(event.channel, event.value);
   }
   const auto midi = [](std::int64_t value) { return value >= 0 && value <= 127; };
-  if (!midi(event.value) || !midi(event.velocity)) return;
+  if (!midi(event.value) || !midi(event.velocity)) return true;
   const int note = static_cast<int>(event.value);
-  if (event.velocity == 0) {
-    synth_.noteOff(event.channel, note);
-  } else {
-    synth_.noteOn(event.channel, note, static_cast<int>(event.velocity));
+  if (event.velocity == 0) return synth_.noteOff(event.channel, note);
+  return synth_.noteOn(event.channel, note, static_cast<int>(event.velocity));
+}
+
+// The events due in this chunk from `from` on wait for a later one, in order; the wait is the
+// loads', so their lateness then lengthens no latency.
+void AudioEngine::keepBack(std::size_t from, int frames) {
+  for (std::size_t i = from; i < due_.size(); ++i) {
+    if (clock_.frameFor(due_[i].micros) - clock_.position() >= frames) break;
+    due_[i].keptBack = true;
   }
 }
 

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/DesktopNotePlayer.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/FontLoader.h"
 #include "platform/audio/NoteQueue.h"
 #include "platform/audio/SampleClock.h"
 #include "platform/audio/Synth.h"
@@ -22,23 +22,26 @@ namespace platform::audio {
 // one constant latency later (the output's), at its own frame inside the block; the synthesizer
 // starts a note at its next 64-frame step, so a note sounds up to 63 frames (1.4 ms) after that.
 // While nothing sounds (no voice, no recording, the reverb's tail died away) neither the
-// synthesizer nor the mixer runs: the output gets silence.
+// synthesizer nor the mixer runs: the output gets silence. The SoundFont and each instrument's
+// samples load on a thread of their own; while a load runs, the voices sounding play on and the
+// notes wait, as does a change to an instrument whose samples are not in yet.
 class AudioEngine : public NoteSink {
  public:
-  // soundFont: as for Synth; by default the system's General MIDI font.
-  explicit AudioEngine(std::optional<std::string> soundFont = std::nullopt);
+  // soundFont, files: as for Synth; by default the system's General MIDI font.
+  explicit AudioEngine(std::optional<std::string> soundFont = std::nullopt,
+                       FontFileAccess files = {});
   ~AudioEngine() override;
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
 
   // Main thread. Opens the output and loads the SoundFont in the background.
   void start();
-  // Main thread. Closes the output; waits for a SoundFont load still running.
+  // Main thread. Closes the output.
   void stop();
   // The output's driver while started, else "".
   std::string driver();
 
-  // Any thread; queued, never waits for the audio thread.
+  // Any thread; queued, never waits for the audio thread nor for the instrument's samples.
   void setInstrument(int channel, std::int64_t instrument) override;
   void playNote(int channel, std::int64_t note, std::int64_t velocity) override;
   // Any thread: something is about to sound; wakes an output that paused while nothing did.
@@ -50,8 +53,13 @@ class AudioEngine : public NoteSink {
   bool mix(float* stereo, int frames, const BlockTiming& timing);
   // The same for an output that only says when it asks for the block: now.
   bool mix(float* stereo, int frames);
-  // Loads the SoundFont on the calling thread (tests, and the background load).
-  bool loadSoundFont() { return synth_.loadSoundFont(); }
+  // Any thread; never waits: the SoundFont loads in the background (start() asks for it too).
+  void loadSoundFontInBackground() { loader_.loadFont(); }
+  // Any thread but the audio thread: loads the SoundFont and waits for it and for the samples of
+  // every instrument chosen so far (tests, benchmarks).
+  bool loadSoundFont();
+  // Any thread but the audio thread: waits for the samples of every instrument chosen so far.
+  void settle() { loader_.settle(); }
   // The thread that mixes: the synthesizer's sounding voices, release tails included.
   int activeVoices() const { return synth_.activeVoices(); }
 
@@ -60,7 +68,8 @@ class AudioEngine : public NoteSink {
 
   void renderChunk(float* stereo, int frames);
   void renderSynth(float* left, float* right, int frames);
-  void apply(const NoteEvent& event);
+  bool apply(const NoteEvent& event);
+  void keepBack(std::size_t from, int frames);
   void resumeSynth();
   bool fallsIdle(const float* stereo, int frames);
 
@@ -75,8 +84,8 @@ class AudioEngine : public NoteSink {
   std::array<float, kChunkFrames> left_{};
   std::array<float, kChunkFrames> right_{};
 
-  std::thread loader_;
-  std::mutex outputMutex_;  // the output's life, against a wake from another thread
+  FontLoader loader_{synth_};  // after synth_: stopped first
+  std::mutex outputMutex_;     // the output's life, against a wake from another thread
   std::unique_ptr<AudioOutput> output_;
 };
 

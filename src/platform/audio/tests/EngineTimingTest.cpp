@@ -5,6 +5,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/testing/SoundFonts.h"
 #include "platform/threads/Scheduler.h"
 
 using audio_test::firstSounding;
@@ -14,7 +15,8 @@ using platform::audio::Synth;
 
 namespace {
 
-// The kick's envelope rises from zero: its first sample above the noise floor comes this late.
+// The kick's envelope rises from zero: its first sample above the noise floor comes this late, in
+// the font these figures were measured with.
 constexpr std::int64_t kAttack = 3;
 constexpr double kBlockMicros =
     platform::audio::kPacedBlockFrames * 1e6 / platform::audio::kOutputRate;
@@ -39,7 +41,8 @@ class EngineTimingTest : public testing::Test {
   void TearDown() override { platform::Scheduler::instance().useRealClock(); }
 
   // Asks for blocks as an output would, block k at k blocks' time plus jitter(k), until
-  // `frames` are out, and makes each send at its own moment on the simulated clock.
+  // `frames` are out, and makes each send at its own moment on the simulated clock. Samples
+  // load at once: each send waits for the instrument it chooses.
   static Stereo perform(AudioEngine& engine, std::vector<Send> sends, std::int64_t frames,
                         std::function<double(int)> jitter = {}) {
     const auto blocks = static_cast<int>((frames + platform::audio::kPacedBlockFrames - 1) /
@@ -54,6 +57,7 @@ class EngineTimingTest : public testing::Test {
       for (; next != sends.end() && next->micros <= blockTime; ++next) {
         scheduler.runUntil(next->micros);
         next->send(engine);
+        engine.settle();
       }
       scheduler.runUntil(blockTime);
       engine.mix(out.data() + static_cast<std::size_t>(k) * platform::audio::kPacedBlockFrames * 2,
@@ -67,7 +71,7 @@ class EngineTimingTest : public testing::Test {
             {sendTimeFor(frame), [](AudioEngine& e) { e.playNote(0, 36, 120); }}};
   }
 
-  AudioEngine engine_;
+  AudioEngine engine_{platform::testing::kTimGM6mb};
 };
 
 // Frames on the synthesizer's 64-frame grid, at the start, middle and end of output blocks.
@@ -127,7 +131,7 @@ TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {
   EXPECT_NEAR(firstSounding(out), 6400, kAttack);
 
   sends.pop_back();
-  AudioEngine kickOnlyEngine;
+  AudioEngine kickOnlyEngine{platform::testing::kTimGM6mb};
   ASSERT_TRUE(kickOnlyEngine.loadSoundFont());
   const auto kickOnly = perform(kickOnlyEngine, sends, 19600);
   const auto firstDifference = std::mismatch(out.begin(), out.end(), kickOnly.begin()).first;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/Synth.h"
@@ -15,14 +16,16 @@ constexpr float kAudible = 0.01f;
 constexpr float kSilent = 1e-5f;
 constexpr int kRate = platform::audio::kOutputRate;
 
-Synth& loaded(Synth& synth) {
+// The font loaded and the instruments' samples kept, as the loading thread does.
+Synth& loaded(Synth& synth, std::initializer_list<std::int64_t> kept) {
   EXPECT_TRUE(synth.loadSoundFont());
+  for (std::int64_t instrument : kept) synth.keep(instrument);
   return synth;
 }
 
 TEST(SynthTest, ChordSoundsAndFallsSilentAfterItsNoteOffs) {
   Synth synth;
-  loaded(synth).setInstrument(0, 1);
+  loaded(synth, {1}).setInstrument(0, 1);
   for (int note : {60, 64, 67}) synth.noteOn(0, note, 100);
   const auto held = renderSynth(synth, 0.5);
   EXPECT_GT(peak(held, 0, kRate / 2), kAudible);
@@ -35,7 +38,7 @@ TEST(SynthTest, ChordSoundsAndFallsSilentAfterItsNoteOffs) {
 
 TEST(SynthTest, OneNoteOffEndsEveryVoiceOfThatNote) {
   Synth synth;
-  loaded(synth).setInstrument(3, 1);
+  loaded(synth, {1}).setInstrument(3, 1);
   synth.noteOn(3, 60, 90);
   renderSynth(synth, 0.1);
   synth.noteOn(3, 60, 90);
@@ -58,7 +61,7 @@ class SynthVoiceTest : public testing::TestWithParam<Voice> {};
 
 TEST_P(SynthVoiceTest, Sounds) {
   Synth synth;
-  loaded(synth).setInstrument(5, GetParam().instrument);
+  loaded(synth, {GetParam().instrument}).setInstrument(5, GetParam().instrument);
   synth.noteOn(5, GetParam().note, 110);
   EXPECT_GT(peak(renderSynth(synth, 0.5), 0, kRate / 2), kAudible);
 }
@@ -70,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(ProgramsOfThePiece, SynthVoiceTest,
 TEST(SynthTest, DrumKitIsNotAMelodicProgram) {
   Synth drums;
   Synth piano;
-  loaded(drums).setInstrument(0, Synth::kDrumKit);
-  loaded(piano).setInstrument(0, 1);
+  loaded(drums, {Synth::kDrumKit}).setInstrument(0, Synth::kDrumKit);
+  loaded(piano, {1}).setInstrument(0, 1);
   drums.noteOn(0, 36, 110);
   piano.noteOn(0, 36, 110);
   EXPECT_NE(renderSynth(drums, 0.2), renderSynth(piano, 0.2));
@@ -81,18 +84,34 @@ TEST(SynthTest, DrumKitIsNotAMelodicProgram) {
 TEST(SynthTest, InstrumentSetBeforeTheLoadIsApplied) {
   Synth early;
   early.setInstrument(2, 90);
-  loaded(early);
+  loaded(early, {90});
   Synth late;
-  loaded(late).setInstrument(2, 90);
+  loaded(late, {90}).setInstrument(2, 90);
   for (Synth* synth : {&early, &late}) synth->noteOn(2, 67, 100);
   EXPECT_EQ(renderSynth(early, 0.3), renderSynth(late, 0.3));
+}
+
+// Choosing an instrument whose samples are not kept would read them on the rendering thread: the
+// choice waits until they are, and then sounds as if kept from the start.
+TEST(SynthTest, AnInstrumentIsChosenOnceItsSamplesAreKept) {
+  Synth waited;
+  Synth kept;
+  loaded(waited, {1}).setInstrument(4, 1);
+  loaded(kept, {1, 90}).setInstrument(4, 90);
+  EXPECT_FALSE(waited.settled(90));
+  EXPECT_FALSE(waited.setInstrument(4, 90));
+  waited.keep(90);
+  EXPECT_TRUE(waited.settled(90));
+  EXPECT_TRUE(waited.setInstrument(4, 90));
+  for (Synth* synth : {&waited, &kept}) synth->noteOn(4, 72, 100);
+  EXPECT_EQ(renderSynth(waited, 0.3), renderSynth(kept, 0.3));
 }
 
 TEST(SynthTest, UnknownInstrumentsAreIgnored) {
   Synth changed;
   Synth kept;
-  loaded(changed).setInstrument(1, 90);
-  loaded(kept).setInstrument(1, 90);
+  loaded(changed, {90}).setInstrument(1, 90);
+  loaded(kept, {90}).setInstrument(1, 90);
   for (std::int64_t bad : {0, 129, 16384, -1}) changed.setInstrument(1, bad);
   for (Synth* synth : {&changed, &kept}) synth->noteOn(1, 60, 100);
   EXPECT_EQ(renderSynth(changed, 0.2), renderSynth(kept, 0.2));
