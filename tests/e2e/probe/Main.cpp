@@ -18,6 +18,7 @@
 // lines "name value" for the benchmark instead.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -196,6 +197,7 @@ int tempo(const Args& a) {
     figure("interval_largest_deviation_ms", t.largestDeviationMs);
     figure("interval_sd_ms", t.sdMs);
     figure("bar_mean_s", t.meanBarS);
+    figure("interval_first_deviation_ms", std::abs(t.intervalsMs.front() - 500));
     return 0;
   }
   std::printf(
@@ -205,6 +207,9 @@ int tempo(const Args& a) {
       fixed(t.meanMs, 3).c_str(), fixed(t.largestDeviationMs, 3).c_str(), fixed(t.sdMs, 3).c_str(),
       fixed(t.meanBarS, 5).c_str(), pattern(t.intervalFrames).c_str(),
       fixed(t.worstResidual, 4).c_str());
+  std::string intervals;
+  for (double ms : t.intervalsMs) intervals += " " + fixed(ms, 2);
+  std::printf("intervals (ms):%s\n", intervals.c_str());
   return t.intervalsMs.empty() ? 1 : 0;
 }
 
