@@ -58,6 +58,7 @@ class AudioEngine : public NoteSink {
  private:
   static constexpr int kChunkFrames = 1024;
 
+  void takeNotes();
   void renderChunk(float* stereo, int frames);
   void renderSynth(float* left, float* right, int frames);
   void apply(const NoteEvent& event);

@@ -36,6 +36,7 @@ SampleClock::SampleClock(double rate)
 void SampleClock::anchor(const BlockTiming& timing) {
   if (timing.latencyMicros != latency_) lengthened_ = 0;
   anchorFrame_ = position_;
+  freshFrom_ = position_;
   anchorMicros_ = timing.dueMicros;
   microsPerFrame_ = 1e6 / rate_;
   latency_ = timing.latencyMicros;
@@ -72,6 +73,12 @@ void SampleClock::beginBlock(const BlockTiming& timing) {
 std::int64_t SampleClock::frameFor(double micros) const {
   return anchorFrame_ +
          std::llround((micros + latency_ + lengthened_ - anchorMicros_) / microsPerFrame_);
+}
+
+double SampleClock::senderLatenessMicros(double micros) const {
+  const std::int64_t frame = frameFor(micros);
+  if (frame >= position_ || frame < freshFrom_) return 0;
+  return static_cast<double>(position_ - frame) * 1e6 / rate_;
 }
 
 void SampleClock::lengthen(double micros) {

@@ -41,6 +41,11 @@ class SampleClock {
   void beginBlock(const BlockTiming& timing);
   // The frame at which an event stamped at `micros` belongs.
   std::int64_t frameFor(double micros) const;
+  // How late a note stamped at `micros`, first seen as the current block begins, comes for its
+  // frame by its sender's fault: 0 when it is in time, and 0 when its frame lies before the block
+  // the placement last started afresh from, since the output did not play meanwhile (a new
+  // output, a stall, a pause).
+  double senderLatenessMicros(double micros) const;
   // A note came too late for its frame, `micros` late: from now on every note waits that much
   // (and a margin) longer, up to kMaxLengthenMicros in all, so they keep their places again.
   void lengthen(double micros);
@@ -58,6 +63,7 @@ class SampleClock {
   double latency_ = 0;
   double lengthened_ = 0;  // kept while the output's own latency stays the same
   bool anchored_ = false;
+  std::int64_t freshFrom_ = 0;    // the first frame of the block last anchored at
   std::int64_t anchorFrame_ = 0;  // the frame that is due at anchorMicros_
   double anchorMicros_ = 0;
   double microsPerFrame_;

@@ -143,3 +143,40 @@ TEST(SampleClockTest, LengthensTheLatencyForLateNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Of the notes that come too late for their frames, only those due from the block at which the
+// placement last started afresh were late by their sender's fault; those due before it were due
+// while the output did not play, and lengthen nothing.
+TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
+  const double blockMicros = kBlock * 1e6 / kRate;
+  SampleClock clock(kRate);
+  for (int k = 0; k < 100; ++k) {
+    clock.beginBlock(askedAt(k * blockMicros));
+    clock.advance(kBlock);
+  }
+  auto resumed = askedAt(100 * blockMicros + 200000);
+  resumed.resumed = true;
+  clock.beginBlock(resumed);
+  clock.advance(kBlock);
+  clock.beginBlock(askedAt(resumed.dueMicros + blockMicros));
+
+  // A note sent at dueMicros - kLatency belongs at the first frame of the block resumed from.
+  const double freshFrom = resumed.dueMicros - kLatency;
+  const struct {
+    const char* what;
+    double sent;
+    double late;
+  } cases[] = {
+      {"sent while the output did not play", freshFrom - 150000, 0},
+      {"due just before the block resumed from", freshFrom - 1000, 0},
+      {"due inside the block resumed from", freshFrom + 1000, blockMicros - 1000},
+      {"due in the block now begun", freshFrom + blockMicros + 1000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(clock.senderLatenessMicros(c.sent), c.late, 1e6 / kRate) << c.what;
+  }
+}
+
+}  // namespace
