@@ -54,10 +54,10 @@ class PulseStream {
     // Readings late by a wake-up, never early: the earliest of each window this long counts.
     double windowMicros;
   };
-  // PulseAudio says when each frame will be heard, to a few microseconds, while its requests come
-  // at a pace of their own that wanders by milliseconds. A note is heard 48 ms after it is sent:
-  // the server's buffer (30 ms granted), a request's period (10 ms) and a margin for late
-  // wake-ups. A reading 5 ms off is no jitter but a skip.
+  // PulseAudio's reports say when each frame will be heard, to a fraction of a millisecond,
+  // while its requests come at a pace of their own that wanders by milliseconds. A note is heard
+  // 48 ms after it is sent: the server's buffer (30 ms granted), a request's period (10 ms) and
+  // a margin for late wake-ups. A reading 5 ms off is no jitter but a skip.
   static constexpr TimingPolicy kTimedByHeard{true, 48000, 5000, 0};
   // PipeWire's server asks at its graph's steady pace, while its report of the latency drifts by
   // tens of milliseconds: there the request itself tells the time. A note for a frame may be sent
