@@ -15,10 +15,6 @@ namespace {
 constexpr std::size_t kFrameBytes = sizeof(float) * kOutputChannels;
 constexpr char kName[] = "Tessaran 18";
 
-// Either timing policy's readings keep the server's pace to a fraction of a millisecond: the
-// placement follows them slowly.
-constexpr double kBandwidthHz = 0.1;
-
 std::uint32_t bytes(int frames) {
   return static_cast<std::uint32_t>(frames * kFrameBytes);
 }
@@ -275,7 +271,8 @@ BlockTiming PulseStream::timing() {
   BlockTiming timing;
   timing.dueMicros = Microseconds();
   timing.latencyMicros = policy.latencyMicros;
-  timing.bandwidthHz = kBandwidthHz;
+  timing.bandwidthHz = policy.bandwidthHz;
+  timing.lockHz = policy.lockHz;
   timing.resyncMicros = policy.resyncMicros;
   timing.windowMicros = policy.windowMicros;
   timing.resumed = std::exchange(resumed_, false);

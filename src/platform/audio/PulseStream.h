@@ -53,19 +53,27 @@ class PulseStream {
     double resyncMicros;
     // Readings late by a wake-up, never early: the earliest of each window this long counts.
     double windowMicros;
+    // How fast the placement follows the readings, and how fast right after it starts afresh.
+    double bandwidthHz;
+    double lockHz;
   };
   // PulseAudio's reports say when each frame will be heard, to a fraction of a millisecond,
   // while its requests come at a pace of their own that wanders by milliseconds. A note is heard
   // 48 ms after it is sent: the server's buffer (30 ms granted), a request's period (10 ms) and
-  // a margin for late wake-ups. A reading 5 ms off is no jitter but a skip.
-  static constexpr TimingPolicy kTimedByHeard{true, 48000, 5000, 0};
+  // a margin for late wake-ups. A reading 5 ms off is no jitter but a skip. The readings keep the
+  // server's pace to a fraction of a millisecond: the placement follows them slowly, once it has
+  // caught up with the first after a start.
+  static constexpr TimingPolicy kTimedByHeard{true, 48000, 5000, 0, 0.1, 4};
   // PipeWire's server asks at its graph's steady pace, while its report of the latency drifts by
   // tens of milliseconds: there the request itself tells the time. A note for a frame may be sent
   // 13 ms before the frame is asked for: a request's period (10.7 ms) and a margin for the
   // placement's smoothing, which the graph's steady pace keeps small; it is heard that long after
   // it is sent, plus the server's buffer. A request reaches us late by the wake-ups of two
-  // threads, by up to some tens of milliseconds when the machine is busy.
-  static constexpr TimingPolicy kTimedByRequests{false, 13000, 50000, 250000};
+  // threads, by up to some tens of milliseconds when the machine is busy. The graph's pace is
+  // steady, so the placement follows it very slowly from the first request on: the first
+  // request after a start, late by a wake-up, is then corrected by a few hundredths of a
+  // millisecond between two beats instead of a millisecond or more.
+  static constexpr TimingPolicy kTimedByRequests{false, 13000, 50000, 250000, 0.02, 0};
   static constexpr pa_usec_t kAnswerMicros = 2000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;

@@ -12,9 +12,7 @@
 namespace platform::audio {
 
 namespace {
-// Right after anchoring, the loop locks on this fast, then narrows to the output's bandwidth
-// over this many seconds: a first reading that is a little off is soon forgotten.
-constexpr double kLockHz = 4;
+// Right after anchoring, the loop narrows from its lock bandwidth to the output's over this long.
 constexpr double kLockSeconds = 1;
 // Beyond this loop gain per reading the loop would overshoot: rare, long blocks count as shorter.
 constexpr double kMaxOmega = 0.3;
@@ -62,7 +60,7 @@ void SampleClock::beginBlock(const BlockTiming& timing) {
     error = std::exchange(earliest_, kNoReading);
   }
   const double settled = std::min(1.0, settledFrames_ / (kLockSeconds * rate_));
-  const double bandwidth = std::max(timing.bandwidthHz, kLockHz * (1 - settled));
+  const double bandwidth = std::max(timing.bandwidthHz, timing.lockHz * (1 - settled));
   const double omega = std::min(kMaxOmega, 2 * std::numbers::pi * bandwidth * frames / rate_);
   anchorFrame_ = position_;
   anchorMicros_ = predicted + std::numbers::sqrt2 * omega * error;

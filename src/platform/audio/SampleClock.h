@@ -16,6 +16,11 @@ struct BlockTiming {
   double latencyMicros = 0;
   // How fast the placement follows the output: slower smooths more of its jitter.
   double bandwidthHz = 0.5;
+  // Right after the placement starts afresh it follows this fast, narrowing to bandwidthHz over
+  // a second, so that a first reading a little off, or an output's own pace, is soon learnt. 0:
+  // at bandwidthHz from the start, where the pace is known and the first reading is off by a
+  // wake-up at most, which a fast correction would make heard as a beat out of place.
+  double lockHz = 4;
   // A block this far off means the output stalled or skipped: the placement starts afresh.
   double resyncMicros = 100000;
   // The output paused and plays again from this block: the placement starts afresh.

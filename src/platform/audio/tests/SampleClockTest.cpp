@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
+#include "platform/audio/PulseStream.h"
 #include "platform/audio/SampleClock.h"
 
 using platform::audio::BlockTiming;
@@ -176,6 +179,44 @@ TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(clock.senderLatenessMicros(c.sent), c.late, 1e6 / kRate) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A server timed by its requests resumes, its first request late by a wake-up of 3 ms and the
+// next ones on time: the beats sent every 500 ms from the resume on keep their spacing to a
+// fraction of a millisecond, while the placement corrects the late start.
+TEST(SampleClockTest, AFirstRequestLateByAWakeUpMovesNoBeat) {
+  constexpr int kRequest = 470;
+  constexpr double kBeatMicros = 500000;
+  const auto& policy = platform::audio::PulseStream::kTimedByRequests;
+  const double requestMicros = kRequest * 1e6 / kRate;
+  const auto request = [&](int k, bool resumed) {
+    BlockTiming timing;
+    timing.dueMicros = 5e6 + k * requestMicros + (k == 0 ? 3000 : 0);
+    timing.latencyMicros = policy.latencyMicros;
+    timing.resyncMicros = policy.resyncMicros;
+    timing.windowMicros = policy.windowMicros;
+    timing.bandwidthHz = policy.bandwidthHz;
+    timing.lockHz = policy.lockHz;
+    timing.resumed = resumed;
+    return timing;
+  };
+  SampleClock clock(kRate);
+  std::vector<std::int64_t> placed;
+  for (int k = 0; placed.size() < 12; ++k) {
+    clock.beginBlock(request(k, k == 0));
+    const double beat = 5e6 + static_cast<double>(placed.size()) * kBeatMicros;
+    const auto frame = clock.frameFor(beat);
+    if (frame < clock.position() + kRequest) placed.push_back(std::max(frame, clock.position()));
+    clock.advance(kRequest);
+  }
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(placed[i] - placed[i - 1]), kBeatMicros * kRate / 1e6, 9)
+        << "beat " << i;
   }
 }
 
