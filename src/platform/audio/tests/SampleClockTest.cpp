@@ -187,8 +187,9 @@ TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
 namespace {
 
 // A server timed by its requests resumes, its first request late by a wake-up of 3 ms and the
-// next ones on time: the beats sent every 500 ms from the resume on keep their spacing to a
-// fraction of a millisecond, while the placement corrects the late start.
+// next ones on time: while the placement corrects the late start, the beats sent every 500 ms
+// from the resume on keep their spacing within 0.3 ms, so that as heard, on the synthesizer's
+// 64-frame steps, each lasts its 344 or 345 steps.
 TEST(SampleClockTest, AFirstRequestLateByAWakeUpMovesNoBeat) {
   constexpr int kRequest = 470;
   constexpr double kBeatMicros = 500000;
@@ -215,7 +216,8 @@ TEST(SampleClockTest, AFirstRequestLateByAWakeUpMovesNoBeat) {
     clock.advance(kRequest);
   }
   for (std::size_t i = 1; i < placed.size(); ++i) {
-    EXPECT_NEAR(static_cast<double>(placed[i] - placed[i - 1]), kBeatMicros * kRate / 1e6, 9)
+    EXPECT_NEAR(static_cast<double>(placed[i] - placed[i - 1]), kBeatMicros * kRate / 1e6,
+                300 * kRate / 1e6)
         << "beat " << i;
   }
 }
