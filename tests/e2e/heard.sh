@@ -23,7 +23,9 @@ chords_heard() {
     m2=$(mark)
     sleep 1.2
     check gaps "$capture" "$m0" "$m1"
-    check chords "$capture" "$m0" "$m1" 44100  # the null sink keeps the system's clock
+    # The null sink keeps the system's clock. A capture that lags more than the program's output
+    # holds the stop press before the mark: the grid is judged up to 0.2 s before it.
+    check chords "$capture" "$m0" "$((m1 - 8820))" 44100
     check beats "$capture" "$m0" "$m1"
     check silence "$capture" "$m2" 0.5
     sleep 3
