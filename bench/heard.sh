@@ -96,6 +96,35 @@ program_figures() {
   probe_figures "$kind" drums_ gaps "$capture" "$d0" "$d1"
 }
 
+# "original chords" started four times, 3.3 s each, after pauses of 4 s (the output falls idle
+# and pauses), 4 s, 0.6 s and 4 s: the largest deviation from 500 ms over every start's intervals
+# from its first strike, and over the first intervals alone.
+STARTS_PAUSES=(4 4 0.6 4)
+STARTS_SECONDS=3.3
+starts_figures() {
+  local kind=$1 pause from=() to=() i
+  launch_heard "starts-$kind" "$EXE" || return 1
+  choose "original chords"
+  for pause in "${STARTS_PAUSES[@]}"; do
+    sleep "$pause"
+    from+=("$(mark)")
+    click start
+    sleep "$STARTS_SECONDS"
+    to+=("$(mark)")
+    click stop
+  done
+  sleep 1
+  quit >>"$E2E_WORK/chatter.log"
+  capture_stop
+  for i in "${!from[@]}"; do
+    "$PROBE" --figures tempo "$capture" "${from[i]}" "${to[i]}"
+  done | awk '$1 == "interval_largest_deviation_ms" && $2 > all { all = $2 }
+              $1 == "interval_first_deviation_ms" && $2 > first { first = $2 }
+              $1 == "strikes_missed" { missed += $2 }
+              END { print "largest_deviation_ms", all + 0; print "first_deviation_ms", first + 0
+                    print "strikes_missed", missed + 0 }' | record "$kind" starts_
+}
+
 # The server killed (SIGKILL) three seconds into "original chords" and back a second later: the
 # stderr lines that say so, and how long after the server's return the music is heard again.
 restart_figures() {

@@ -90,6 +90,7 @@ one_run() {
     echo "  $kind: the program, a restart, latency, the peer" >&2
     server_start "$kind"
     program_figures "$kind" || echo "  $kind: the program's run failed" >&2
+    starts_figures "$kind" || echo "  $kind: the four starts failed" >&2
     restart_figures "$kind" || echo "  $kind: the restart failed" >&2
     latency_figures "$kind" || echo "  $kind: bench_heard failed" >&2
     peer_figures "$kind" || echo "  $kind: the peer's run failed" >&2
@@ -261,6 +262,12 @@ table() {
   row "  standard deviation (ms)" chords_interval_sd_ms "0.72+-0.05"
   row "  mean (ms)" chords_interval_mean_ms -
   row "  strikes not located (cut by a gap, or misplaced)" chords_strikes_missed 0 %.0f
+  row "  the first interval after start: deviation (ms)" chords_interval_first_deviation_ms \
+    "<= 1.0"
+  row "four starts (idle, short pause): largest deviation (ms)" starts_largest_deviation_ms \
+    "<= 1.0"
+  row "  largest deviation of a first interval (ms)" starts_first_deviation_ms "<= 1.0"
+  row "  strikes not located" starts_strikes_missed 0 %.0f
   row "mean bar length as heard, ${CHORDS_BAR_SECONDS} s (s)" chords_bar_mean_s \
     "4.0000+-0.0015" %.5f
   row "CPU while \"original chords\" plays (% of a core)" chords_cpu_percent "<= 3" %.2f

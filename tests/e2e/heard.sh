@@ -2,9 +2,11 @@
 # each capturing its null sink; and a server killed and started again while the music plays.
 # Needs servers.sh.
 
-# "original chords" for a few bars: no gap, strikes on the grid with their envelope, then silence.
+# "original chords" for a few bars: no gap, strikes on the grid with their envelope, every one
+# from the first within a millisecond of it, then silence; and once more after the output fell
+# idle, from its first strike again.
 chords_heard() {
-  local kind=$1 m0 m1 m2
+  local kind=$1 m0 m1 m2 m3 m4
   echo "== \"original chords\" through $kind"
   server_start "$kind" || {
     fail "$kind: the server did not start"
@@ -21,8 +23,18 @@ chords_heard() {
     m2=$(mark)
     sleep 1.2
     check gaps "$capture" "$m0" "$m1"
-    check chords "$capture" "$m0" "$m1" 44100  # the null sink keeps the system's clock
+    # The null sink keeps the system's clock. A capture that lags more than the program's output
+    # holds the stop press before the mark: the grid is judged up to 0.2 s before it.
+    check chords "$capture" "$m0" "$((m1 - 8820))" 44100
+    check beats "$capture" "$m0" "$m1"
     check silence "$capture" "$m2" 0.5
+    sleep 3
+    m3=$(mark)
+    click start
+    sleep 2.7
+    m4=$(mark)
+    click stop
+    check beats "$capture" "$m3" "$m4"
     quit
     expect_stderr ""
   fi

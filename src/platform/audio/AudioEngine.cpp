@@ -79,7 +79,7 @@ bool AudioEngine::mix(float* stereo, int frames) {
 
 bool AudioEngine::mix(float* stereo, int frames, const BlockTiming& timing) {
   clock_.beginBlock(timing);
-  queue_.takeInto(due_);
+  takeNotes();
   if (idle_ && due_.empty() && !AnySoundPlaying()) {
     std::fill(stereo, stereo + frames * kOutputChannels, 0.0f);
     clock_.advance(frames);
@@ -118,30 +118,36 @@ bool AudioEngine::fallsIdle(const float* stereo, int frames) {
   return quietFrames_ >= kQuietFrames;
 }
 
+// A note's lateness is judged once, as it is taken from the queue: what delays it after that
+// is none of its sender's doing.
+void AudioEngine::takeNotes() {
+  const auto taken = static_cast<std::ptrdiff_t>(due_.size());
+  queue_.takeInto(due_);
+  double late = 0;
+  for (auto event = due_.begin() + taken; event != due_.end(); ++event) {
+    if (event->kind == NoteEvent::Kind::Note) {
+      late = std::max(late, clock_.senderLatenessMicros(event->micros));
+    }
+  }
+  if (late > 0) clock_.lengthen(late);
+}
+
 // Renders up to each due event's frame, applies it there, and renders on.
 void AudioEngine::renderChunk(float* stereo, int frames) {
   int rendered = 0;
   std::size_t applied = 0;
-  std::int64_t late = 0;
   for (; applied < due_.size(); ++applied) {
     const auto offset = clock_.frameFor(due_[applied].micros) - clock_.position();
     if (offset >= frames) break;
-    if (due_[applied].kind == NoteEvent::Kind::Note && !due_[applied].keptBack) {
-      late = std::max(late, -offset);
-    }
     if (offset > rendered) {
       synth_.render(left_.data() + rendered, right_.data() + rendered,
                     static_cast<int>(offset) - rendered);
       rendered = static_cast<int>(offset);
     }
-    if (!apply(due_[applied])) {
-      keepBack(applied, frames);
-      break;
-    }
+    if (!apply(due_[applied])) break;  // it and the events after it wait for a later chunk
   }
   synth_.render(left_.data() + rendered, right_.data() + rendered, frames - rendered);
   due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(applied));
-  if (late > 0) clock_.lengthen(static_cast<double>(late) * 1e6 / kOutputRate);
   for (int i = 0; i < frames; ++i) {
     stereo[2 * i] = left_[i];
     stereo[2 * i + 1] = right_[i];
@@ -160,15 +166,6 @@ bool AudioEngine::apply(const NoteEvent& event) {
   const int note = static_cast<int>(event.value);
   if (event.velocity == 0) return synth_.noteOff(event.channel, note);
   return synth_.noteOn(event.channel, note, static_cast<int>(event.velocity));
-}
-
-// The events due in this chunk from `from` on wait for a later one, in order; the wait is the
-// loads', so their lateness then lengthens no latency.
-void AudioEngine::keepBack(std::size_t from, int frames) {
-  for (std::size_t i = from; i < due_.size(); ++i) {
-    if (clock_.frameFor(due_[i].micros) - clock_.position() >= frames) break;
-    due_[i].keptBack = true;
-  }
 }
 
 }  // namespace platform::audio

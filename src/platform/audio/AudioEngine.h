@@ -66,10 +66,10 @@ class AudioEngine : public NoteSink {
  private:
   static constexpr int kChunkFrames = 1024;
 
+  void takeNotes();
   void renderChunk(float* stereo, int frames);
   void renderSynth(float* left, float* right, int frames);
   bool apply(const NoteEvent& event);
-  void keepBack(std::size_t from, int frames);
   void resumeSynth();
   bool fallsIdle(const float* stereo, int frames);
 

@@ -14,7 +14,6 @@ struct NoteEvent {
   int channel = 0;
   std::int64_t value = 0;     // instrument, or note number
   std::int64_t velocity = 0;  // notes only; 0 ends the note
-  bool keptBack = false;      // the audio thread kept it for a later block: a load ran
 };
 
 // Carries note messages from any thread to the audio thread, in the order of their stamps.

@@ -15,15 +15,6 @@ namespace {
 constexpr std::size_t kFrameBytes = sizeof(float) * kOutputChannels;
 constexpr char kName[] = "Tessaran 18";
 
-// Either way below, the readings keep the server's pace to a fraction of a millisecond: the
-// placement follows them slowly, and a reading off by more than the resync bound means the
-// stream stalled.
-constexpr double kBandwidthHz = 0.1;
-constexpr double kHeardResyncMicros = 5000;
-constexpr double kAskedResyncMicros = 50000;
-// A request reaches us late by the wake-ups of two threads, never early.
-constexpr double kAskedWindowMicros = 250000;
-
 std::uint32_t bytes(int frames) {
   return static_cast<std::uint32_t>(frames * kFrameBytes);
 }
@@ -148,7 +139,9 @@ bool PulseStream::play(std::string& error) {
 }
 
 // The stream pauses with its buffer full of silence and goes on from there, so the server asks
-// for blocks at the same distance ahead of what it plays as before the pause.
+// for blocks at the same distance ahead of what it plays as before the pause. What the server
+// last said of when frames are heard dates from before the pause: where the timing rests on it,
+// the first request waits for a fresh report, while the buffer still holds silence.
 void PulseStream::resume() {
   woken_ = true;
   if (!paused_) return;
@@ -158,6 +151,19 @@ void PulseStream::resume() {
   resumed_ = true;
   pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
   if (operation) pa_operation_unref(operation);
+  if (!policy().readsHeardMoment) return;
+  operation = pa_stream_update_timing_info(stream_, &PulseStream::onReport, this);
+  if (!operation) return;
+  pa_operation_unref(operation);
+  awaitingReport_ = true;
+}
+
+// The loop's thread, under its lock.
+void PulseStream::onReport(pa_stream* s, int, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  if (!std::exchange(stream->awaitingReport_, false)) return;
+  const std::size_t writable = pa_stream_writable_size(s);
+  if (writable != static_cast<std::size_t>(-1)) stream->write(writable);
 }
 
 void PulseStream::interrupt() {
@@ -215,6 +221,7 @@ void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseStream::write(std::size_t bytes) {
+  if (awaitingReport_) return;
   if (!prioritised_) prioritise();
   bool sounding = true;
   while (bytes >= kFrameBytes) {
@@ -254,32 +261,37 @@ void PulseStream::pause() {
   if (operation) pa_operation_unref(operation);
 }
 
-// When the next frame written is due. PulseAudio says when it will be heard, to a few
-// microseconds; its requests come at a pace of their own that wanders by milliseconds. PipeWire's
-// server asks at its graph's steady pace, while its report of the latency drifts by tens of
-// milliseconds: there the request itself tells the time.
+const PulseStream::TimingPolicy& PulseStream::policy() const {
+  return timedByRequests_ ? kTimedByRequests : kTimedByHeard;
+}
+
+// When the next frame written is due, as the policy reads it.
 BlockTiming PulseStream::timing() {
+  const TimingPolicy& policy = this->policy();
   BlockTiming timing;
   timing.dueMicros = Microseconds();
-  timing.bandwidthHz = kBandwidthHz;
+  timing.latencyMicros = policy.latencyMicros;
+  timing.bandwidthHz = policy.bandwidthHz;
+  timing.lockHz = policy.lockHz;
+  timing.resyncMicros = policy.resyncMicros;
+  timing.windowMicros = policy.windowMicros;
   timing.resumed = std::exchange(resumed_, false);
-  if (timedByRequests_) {
-    timing.latencyMicros = kAskedLatencyMicros;
-    timing.resyncMicros = kAskedResyncMicros;
-    timing.windowMicros = kAskedWindowMicros;
-    return timing;
-  }
-  timing.latencyMicros = kHeardLatencyMicros;
-  timing.resyncMicros = kHeardResyncMicros;
-  pa_usec_t latency = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(stream_, &latency, &negative) == 0) {
-    timing.dueMicros += (negative ? -1.0 : 1.0) * static_cast<double>(latency);
-  } else {
-    // No report yet, as the stream starts: about its buffer, until the first report corrects it.
-    timing.dueMicros += kHeardBufferFrames * 1e6 / kOutputRate;
-  }
+  if (!policy.readsHeardMoment) return timing;
+  // No report yet, as the stream starts: about its buffer, until the first report corrects it.
+  timing.dueMicros += heardLatencyMicros().value_or(kHeardBufferFrames * 1e6 / kOutputRate);
   return timing;
+}
+
+// How long until the next frame written is heard, from the server's last report: what it held
+// of ours then and its sink's latency, less what it has played since. Worked out here rather
+// than taken from the library's smoothed reading, which lags for a while after a pause.
+std::optional<double> PulseStream::heardLatencyMicros() {
+  const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+  if (!info || info->write_index_corrupt || info->read_index_corrupt) return std::nullopt;
+  const auto held = static_cast<double>(info->write_index - info->read_index);
+  double micros = held / kFrameBytes * 1e6 / kOutputRate + static_cast<double>(info->sink_usec);
+  if (info->playing) micros -= static_cast<double>(pa_timeval_age(&info->timestamp));
+  return micros;
 }
 
 }  // namespace platform::audio

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/audio/SampleClock.h"
@@ -40,14 +41,39 @@ class PulseStream {
   static constexpr int kHeardBufferFrames = 1764;  // 40 ms asked; PulseAudio grants 30
   static constexpr int kAskedBufferFrames = 2646;  // 60 ms asked; PipeWire grants 40
   static constexpr int kRequestFrames = 441;       // 10 ms
-  // How long after it is sent a note is heard, where the server says when frames are heard: its
-  // buffer, a request's period and a margin for late wake-ups.
-  static constexpr double kHeardLatencyMicros = 48000;
-  // How long before a frame is asked for a note for it may be sent, where the server's requests
-  // tell the time: a request's period (10.7 ms) and a margin for the placement's smoothing, which
-  // the graph's steady pace keeps small. A note is heard this long after it is sent, plus the
-  // server's buffer.
-  static constexpr double kAskedLatencyMicros = 13000;
+
+  // How a server's stream is timed: what a block's due moment means and how far to trust it.
+  struct TimingPolicy {
+    // The server reports when the next frame written will be heard: the block is due then.
+    // Otherwise the moment of the server's request is its due moment.
+    bool readsHeardMoment;
+    // A note sent at t is due at t plus this.
+    double latencyMicros;
+    // A reading this far off the placement means the stream stalled or skipped.
+    double resyncMicros;
+    // Readings late by a wake-up, never early: the earliest of each window this long counts.
+    double windowMicros;
+    // How fast the placement follows the readings, and how fast right after it starts afresh.
+    double bandwidthHz;
+    double lockHz;
+  };
+  // PulseAudio's reports say when each frame will be heard, to a fraction of a millisecond,
+  // while its requests come at a pace of their own that wanders by milliseconds. A note is heard
+  // 48 ms after it is sent: the server's buffer (30 ms granted), a request's period (10 ms) and
+  // a margin for late wake-ups. A reading 5 ms off is no jitter but a skip. The readings keep the
+  // server's pace to a fraction of a millisecond: the placement follows them slowly, once it has
+  // caught up with the first after a start.
+  static constexpr TimingPolicy kTimedByHeard{true, 48000, 5000, 0, 0.1, 4};
+  // PipeWire's server asks at its graph's steady pace, while its report of the latency drifts by
+  // tens of milliseconds: there the request itself tells the time. A note for a frame may be sent
+  // 13 ms before the frame is asked for: a request's period (10.7 ms) and a margin for the
+  // placement's smoothing, which the graph's steady pace keeps small; it is heard that long after
+  // it is sent, plus the server's buffer. A request reaches us late by the wake-ups of two
+  // threads, by up to some tens of milliseconds when the machine is busy. The graph's pace is
+  // steady, so the placement follows it very slowly from the first request on: the first
+  // request after a start, late by a wake-up, is then corrected by a few hundredths of a
+  // millisecond between two beats instead of a millisecond or more.
+  static constexpr TimingPolicy kTimedByRequests{false, 13000, 50000, 250000, 0.02, 0};
   static constexpr pa_usec_t kAnswerMicros = 2000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;
@@ -64,7 +90,10 @@ class PulseStream {
   void write(std::size_t bytes);
   void pause();
   void prioritise();
+  const TimingPolicy& policy() const;
   BlockTiming timing();
+  std::optional<double> heardLatencyMicros();
+  static void onReport(pa_stream* stream, int success, void* self);
   void reportLost(const char* why);
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
@@ -79,12 +108,19 @@ class PulseStream {
   bool timedOut_ = false;     // under the loop's lock
   std::atomic<bool> reported_{false};
   std::atomic<bool> playing_{false};
+  // resume() stores woken_ and then loads paused_; pause() stores paused_ and then loads woken_.
+  // Only sequentially consistent order (the default, kept on purpose) makes at least one of them
+  // see the other's store; with acquire and release both could miss it, and the stream would stay
+  // paused with a note waiting.
   std::atomic<bool> paused_{false};
   std::atomic<bool> woken_{false};  // a wake since the last render began
   bool resumed_ = false;            // under the loop's lock
-  bool prioritised_ = false;        // the stream's own thread's
-  bool serverKnown_ = false;        // under the loop's lock, until play
-  bool timedByRequests_ = false;    // set before play
+  // Under the loop's lock: after a resume, requests wait for the server's first report since,
+  // so that the placement starts afresh from a reading that knows the stream plays again.
+  bool awaitingReport_ = false;
+  bool prioritised_ = false;      // the stream's own thread's
+  bool serverKnown_ = false;      // under the loop's lock, until play
+  bool timedByRequests_ = false;  // set before play
 };
 
 }  // namespace platform::audio

@@ -12,9 +12,7 @@
 namespace platform::audio {
 
 namespace {
-// Right after anchoring, the loop locks on this fast, then narrows to the output's bandwidth
-// over this many seconds: a first reading that is a little off is soon forgotten.
-constexpr double kLockHz = 4;
+// Right after anchoring, the loop narrows from its lock bandwidth to the output's over this long.
 constexpr double kLockSeconds = 1;
 // Beyond this loop gain per reading the loop would overshoot: rare, long blocks count as shorter.
 constexpr double kMaxOmega = 0.3;
@@ -36,6 +34,7 @@ SampleClock::SampleClock(double rate)
 void SampleClock::anchor(const BlockTiming& timing) {
   if (timing.latencyMicros != latency_) lengthened_ = 0;
   anchorFrame_ = position_;
+  freshFrom_ = position_;
   anchorMicros_ = timing.dueMicros;
   microsPerFrame_ = 1e6 / rate_;
   latency_ = timing.latencyMicros;
@@ -61,7 +60,7 @@ void SampleClock::beginBlock(const BlockTiming& timing) {
     error = std::exchange(earliest_, kNoReading);
   }
   const double settled = std::min(1.0, settledFrames_ / (kLockSeconds * rate_));
-  const double bandwidth = std::max(timing.bandwidthHz, kLockHz * (1 - settled));
+  const double bandwidth = std::max(timing.bandwidthHz, timing.lockHz * (1 - settled));
   const double omega = std::min(kMaxOmega, 2 * std::numbers::pi * bandwidth * frames / rate_);
   anchorFrame_ = position_;
   anchorMicros_ = predicted + std::numbers::sqrt2 * omega * error;
@@ -72,6 +71,12 @@ void SampleClock::beginBlock(const BlockTiming& timing) {
 std::int64_t SampleClock::frameFor(double micros) const {
   return anchorFrame_ +
          std::llround((micros + latency_ + lengthened_ - anchorMicros_) / microsPerFrame_);
+}
+
+double SampleClock::senderLatenessMicros(double micros) const {
+  const std::int64_t frame = frameFor(micros);
+  if (frame >= position_ || frame < freshFrom_) return 0;
+  return static_cast<double>(position_ - frame) * 1e6 / rate_;
 }
 
 void SampleClock::lengthen(double micros) {

@@ -16,6 +16,11 @@ struct BlockTiming {
   double latencyMicros = 0;
   // How fast the placement follows the output: slower smooths more of its jitter.
   double bandwidthHz = 0.5;
+  // Right after the placement starts afresh it follows this fast, narrowing to bandwidthHz over
+  // a second, so that a first reading a little off, or an output's own pace, is soon learnt. 0:
+  // at bandwidthHz from the start, where the pace is known and the first reading is off by a
+  // wake-up at most, which a fast correction would make heard as a beat out of place.
+  double lockHz = 4;
   // A block this far off means the output stalled or skipped: the placement starts afresh.
   double resyncMicros = 100000;
   // The output paused and plays again from this block: the placement starts afresh.
@@ -41,6 +46,11 @@ class SampleClock {
   void beginBlock(const BlockTiming& timing);
   // The frame at which an event stamped at `micros` belongs.
   std::int64_t frameFor(double micros) const;
+  // How late a note stamped at `micros`, first seen as the current block begins, comes for its
+  // frame by its sender's fault: 0 when it is in time, and 0 when its frame lies before the block
+  // the placement last started afresh from, since the output did not play meanwhile (a new
+  // output, a stall, a pause).
+  double senderLatenessMicros(double micros) const;
   // A note came too late for its frame, `micros` late: from now on every note waits that much
   // (and a margin) longer, up to kMaxLengthenMicros in all, so they keep their places again.
   void lengthen(double micros);
@@ -58,6 +68,7 @@ class SampleClock {
   double latency_ = 0;
   double lengthened_ = 0;  // kept while the output's own latency stays the same
   bool anchored_ = false;
+  std::int64_t freshFrom_ = 0;    // the first frame of the block last anchored at
   std::int64_t anchorFrame_ = 0;  // the frame that is due at anchorMicros_
   double anchorMicros_ = 0;
   double microsPerFrame_;

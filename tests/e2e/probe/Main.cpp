@@ -10,6 +10,7 @@
 //   e2e_probe noise FILE BYTES SEED                writes the same random bytes for a seed
 //   e2e_probe gaps CAPTURE FROM TO                 no run of exact silence while music plays
 //   e2e_probe tempo CAPTURE FROM TO                strike-to-strike intervals and bar length
+//   e2e_probe beats CAPTURE FROM TO                every strike from the first one on the grid
 //   e2e_probe resumed CAPTURE BACK_NS SEEN_NS SEEN_FRAMES LIMIT_S
 //                                                  music again within LIMIT_S of a server's return
 //   e2e_probe cpu PID SECONDS                      the process's CPU over the next SECONDS
@@ -18,6 +19,7 @@
 // lines "name value" for the benchmark instead.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -184,6 +186,12 @@ std::string pattern(const std::vector<std::int64_t>& frames) {
   return text;
 }
 
+std::string listed(const std::vector<double>& intervalsMs) {
+  std::string text;
+  for (double ms : intervalsMs) text += (text.empty() ? "" : " ") + fixed(ms, 2);
+  return text;
+}
+
 int tempo(const Args& a) {
   const auto t =
       probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
@@ -196,6 +204,7 @@ int tempo(const Args& a) {
     figure("interval_largest_deviation_ms", t.largestDeviationMs);
     figure("interval_sd_ms", t.sdMs);
     figure("bar_mean_s", t.meanBarS);
+    figure("interval_first_deviation_ms", std::abs(t.intervalsMs.front() - 500));
     return 0;
   }
   std::printf(
@@ -205,7 +214,22 @@ int tempo(const Args& a) {
       fixed(t.meanMs, 3).c_str(), fixed(t.largestDeviationMs, 3).c_str(), fixed(t.sdMs, 3).c_str(),
       fixed(t.meanBarS, 5).c_str(), pattern(t.intervalFrames).c_str(),
       fixed(t.worstResidual, 4).c_str());
+  std::printf("intervals (ms): %s\n", listed(t.intervalsMs).c_str());
   return t.intervalsMs.empty() ? 1 : 0;
+}
+
+// Each interval, the first after start included, within the synthesizer's 64-frame step of
+// 500 ms: 499.23 or 500.68 ms, as the step falls.
+int beats(const Args& a) {
+  constexpr double kLargestDeviationMs = 1.0;
+  constexpr std::size_t kLeastIntervals = 4;
+  const auto t =
+      probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
+  const bool ok = t.missed == 0 && t.intervalsMs.size() >= kLeastIntervals &&
+                  t.largestDeviationMs <= kLargestDeviationMs;
+  return report(ok, "every strike from the first within 1.0 ms of the 500 ms grid",
+                std::to_string(t.strikes) + " strikes located, " + std::to_string(t.missed) +
+                    " not; intervals (ms): " + listed(t.intervalsMs));
 }
 
 int cpu(const Args& a) {
@@ -239,10 +263,11 @@ int memory(const Args& a) {
 
 int main(int argc, char** argv) {
   const std::map<std::string, std::function<int(const Args&)>> commands = {
-      {"window", window},       {"chords", chords}, {"silence", silence}, {"melody", melody},
-      {"recording", recording}, {"music", music},   {"quiet", quiet},     {"noise", noise},
-      {"resumed", resumed},     {"gaps", gaps},     {"tempo", tempo},     {"cpu", cpu},
-      {"memory", memory}};
+      {"window", window}, {"chords", chords},       {"silence", silence},
+      {"melody", melody}, {"recording", recording}, {"music", music},
+      {"quiet", quiet},   {"noise", noise},         {"resumed", resumed},
+      {"gaps", gaps},     {"tempo", tempo},         {"beats", beats},
+      {"cpu", cpu},       {"memory", memory}};
   asFigures = argc > 1 && std::string(argv[1]) == "--figures";
   if (asFigures) {
     --argc;

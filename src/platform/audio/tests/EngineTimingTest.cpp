@@ -123,6 +123,29 @@ TEST_F(EngineTimingTest, TheFirstNoteAfterIdleSoundsAtItsOwnFrame) {
   EXPECT_LE(onset, kAfterIdle + kAttack);
 }
 
+// The output asks for nothing for 200 ms (a hand-over, a stall): the note messages sent meanwhile
+// are late when it asks again, by its fault, so the latency stays as it was and a note sent
+// afterwards sounds at the frame it belongs to from where the output started afresh.
+TEST_F(EngineTimingTest, NotesLateBecauseTheOutputStalledLengthenNothing) {
+  constexpr int kStalledBlock = 100;
+  constexpr double kStallMicros = 200000;
+  constexpr std::int64_t kFreshFrom = kStalledBlock * platform::audio::kPacedBlockFrames;
+  const double freshAt = kStalledBlock * kBlockMicros + kStallMicros;
+  const auto jitter = [&](int k) { return k < kStalledBlock ? 0.0 : kStallMicros; };
+  constexpr std::int64_t kAfter = 28416;  // on the synthesizer's grid, 145 ms after the stall
+  const double sendAfter = freshAt + (kAfter - kFreshFrom) * 1e6 / platform::audio::kOutputRate -
+                           platform::audio::kPacedLatencyMicros;
+  std::vector<Send> sends = {{0, [](AudioEngine& e) { e.setInstrument(0, Synth::kDrumKit); }}};
+  for (double at = freshAt - 150000; at < freshAt; at += 30000) {
+    sends.push_back({at, [](AudioEngine& e) { e.playNote(0, 36, 0); }});
+  }
+  sends.push_back({sendAfter, [](AudioEngine& e) { e.playNote(0, 36, 120); }});
+  const auto out = perform(engine_, sends, kAfter + 15000, jitter);
+  const auto onset = firstSounding(out);
+  EXPECT_GE(onset, kAfter);
+  EXPECT_LE(onset, kAfter + kAttack);
+}
+
 TEST_F(EngineTimingTest, NotesOfEveryChannelKeepTheirSpacing) {
   std::vector<Send> sends = kickAt(6400);
   sends.push_back({0, [](AudioEngine& e) { e.setInstrument(4, 1); }});

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
+#include "platform/audio/PulseStream.h"
 #include "platform/audio/SampleClock.h"
 
 using platform::audio::BlockTiming;
@@ -140,6 +143,83 @@ TEST(SampleClockTest, LengthensTheLatencyForLateNotes) {
   otherOutput.latencyMicros = 18000;
   clock.beginBlock(otherOutput);
   EXPECT_DOUBLE_EQ(clock.latencyMicros(), 18000);
+}
+
+}  // namespace
+
+namespace {
+
+// Of the notes that come too late for their frames, only those due from the block at which the
+// placement last started afresh were late by their sender's fault; those due before it were due
+// while the output did not play, and lengthen nothing.
+TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
+  const double blockMicros = kBlock * 1e6 / kRate;
+  SampleClock clock(kRate);
+  for (int k = 0; k < 100; ++k) {
+    clock.beginBlock(askedAt(k * blockMicros));
+    clock.advance(kBlock);
+  }
+  auto resumed = askedAt(100 * blockMicros + 200000);
+  resumed.resumed = true;
+  clock.beginBlock(resumed);
+  clock.advance(kBlock);
+  clock.beginBlock(askedAt(resumed.dueMicros + blockMicros));
+
+  // A note sent at dueMicros - kLatency belongs at the first frame of the block resumed from.
+  const double freshFrom = resumed.dueMicros - kLatency;
+  const struct {
+    const char* what;
+    double sent;
+    double late;
+  } cases[] = {
+      {"sent while the output did not play", freshFrom - 150000, 0},
+      {"due just before the block resumed from", freshFrom - 1000, 0},
+      {"due inside the block resumed from", freshFrom + 1000, blockMicros - 1000},
+      {"due in the block now begun", freshFrom + blockMicros + 1000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(clock.senderLatenessMicros(c.sent), c.late, 1e6 / kRate) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A server timed by its requests resumes, its first request late by a wake-up of 3 ms and the
+// next ones on time: while the placement corrects the late start, the beats sent every 500 ms
+// from the resume on keep their spacing within 0.3 ms, so that as heard, on the synthesizer's
+// 64-frame steps, each lasts its 344 or 345 steps.
+TEST(SampleClockTest, AFirstRequestLateByAWakeUpMovesNoBeat) {
+  constexpr int kRequest = 470;
+  constexpr double kBeatMicros = 500000;
+  const auto& policy = platform::audio::PulseStream::kTimedByRequests;
+  const double requestMicros = kRequest * 1e6 / kRate;
+  const auto request = [&](int k, bool resumed) {
+    BlockTiming timing;
+    timing.dueMicros = 5e6 + k * requestMicros + (k == 0 ? 3000 : 0);
+    timing.latencyMicros = policy.latencyMicros;
+    timing.resyncMicros = policy.resyncMicros;
+    timing.windowMicros = policy.windowMicros;
+    timing.bandwidthHz = policy.bandwidthHz;
+    timing.lockHz = policy.lockHz;
+    timing.resumed = resumed;
+    return timing;
+  };
+  SampleClock clock(kRate);
+  std::vector<std::int64_t> placed;
+  for (int k = 0; placed.size() < 12; ++k) {
+    clock.beginBlock(request(k, k == 0));
+    const double beat = 5e6 + static_cast<double>(placed.size()) * kBeatMicros;
+    const auto frame = clock.frameFor(beat);
+    if (frame < clock.position() + kRequest) placed.push_back(std::max(frame, clock.position()));
+    clock.advance(kRequest);
+  }
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(placed[i] - placed[i - 1]), kBeatMicros * kRate / 1e6,
+                300 * kRate / 1e6)
+        << "beat " << i;
+  }
 }
 
 }  // namespace
