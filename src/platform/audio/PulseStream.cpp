@@ -60,6 +60,7 @@ PulseStream::~PulseStream() {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
+      stream_ = nullptr;  // a start still queued on the loop finds no stream
     }
     pa_context_set_state_callback(context_, nullptr, nullptr);
     pa_context_disconnect(context_);
@@ -107,7 +108,11 @@ bool PulseStream::learnServer() {
     if (!operation) return false;
     pa_operation_unref(operation);
   }
-  return waitFor([this] { return serverKnown_; });
+  // A server that dies before it replies is given up at once.
+  const bool replied = waitFor(
+      [this] { return serverKnown_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); });
+  Lock lock(loop_);
+  return replied && serverKnown_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
 bool PulseStream::play(std::string& error) {
@@ -120,15 +125,16 @@ bool PulseStream::play(std::string& error) {
       return false;
     }
     pa_stream_set_state_callback(stream_, &PulseStream::onStreamState, this);
-    pa_stream_set_write_callback(stream_, &PulseStream::onWrite, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = bytes(timedByRequests_ ? kAskedBufferFrames : kHeardBufferFrames);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytes(kRequestFrames);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Corked and without a write callback, it asks for nothing to be rendered until `start`.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
       error = pa_strerror(pa_context_errno(context_));
       return false;
@@ -140,7 +146,7 @@ bool PulseStream::play(std::string& error) {
   });
   Lock lock(loop_);
   if (ready && pa_stream_get_state(stream_) == PA_STREAM_READY) {
-    playing_ = true;
+    established_ = true;
     return true;
   }
   error = failure();
@@ -158,6 +164,29 @@ void PulseStream::resume() {
   resumed_ = true;
   pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
   if (operation) pa_operation_unref(operation);
+}
+
+bool PulseStream::answered() const {
+  Lock lock(loop_);
+  return !timedOut_;
+}
+
+void PulseStream::start() {
+  Lock lock(loop_);
+  pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onStart, this);
+}
+
+// On the stream's own thread: it uncorks, then fills what the server asked for while corked
+// (no further request would come for it), placed afresh; a silent block may cork it again.
+void PulseStream::onStart(pa_mainloop_api*, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  if (!stream->stream_) return;
+  pa_stream_set_write_callback(stream->stream_, &PulseStream::onWrite, stream);
+  pa_operation* operation = pa_stream_cork(stream->stream_, 0, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
+  stream->resumed_ = true;
+  const std::size_t asked = pa_stream_writable_size(stream->stream_);
+  if (asked != static_cast<std::size_t>(-1) && asked > 0) stream->write(asked);
 }
 
 void PulseStream::interrupt() {
@@ -205,9 +234,9 @@ void PulseStream::onStreamState(pa_stream* s, void* self) {
   pa_threaded_mainloop_signal(stream->loop_, 0);
 }
 
-// Only a stream that was playing can be lost; a failed connect says why by its result.
+// Only an opened stream can be lost; a failed connect or play says why by its result.
 void PulseStream::reportLost(const char* why) {
-  if (playing_ && !reported_.exchange(true)) lost_(why);
+  if (established_ && !reported_.exchange(true)) lost_(why);
 }
 
 void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {

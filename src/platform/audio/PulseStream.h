@@ -11,9 +11,9 @@
 namespace platform::audio {
 
 // One playback stream to a sound server (PulseAudio, or PipeWire's server for its clients),
-// rendered on the server's request and timed by the moments of its requests. Construction, connect,
-// play and destruction: one controlling thread; `interrupt`: any thread; `render` and `lost` are
-// called on the stream's own thread.
+// rendered on the server's request and timed by the moments of its requests. Construction,
+// connect, play, start and destruction: one controlling thread; `interrupt` and `resume`: any
+// thread; `render` and `lost` are called on the stream's own thread.
 class PulseStream {
  public:
   using Render = std::function<bool(float* stereo, int frames, const BlockTiming& timing)>;
@@ -25,10 +25,15 @@ class PulseStream {
   PulseStream& operator=(const PulseStream&) = delete;
 
   // Waits for the server to answer, kAnswerMicros at most. False, with the reason, when there is
-  // none, it refuses or it does not answer.
+  // none, it refuses, it does not answer or it dies meanwhile.
   bool connect(std::string& error);
-  // Opens the playback stream; from then on `render` is called for every block the server asks.
+  // Opens the playback stream, paused: another output may play until it starts.
   bool play(std::string& error);
+  // After a connect or play that failed: false when the server did not answer in time.
+  bool answered() const;
+  // Once play succeeded and the output that played before has stopped: the stream renders every
+  // block the server asks for from now on, on its own thread, the first at once.
+  void start();
   // Makes a connect or play that waits for the server give up at once.
   void interrupt();
   // Any thread: plays again after `render` said that nothing sounds, which paused the stream.
@@ -66,6 +71,7 @@ class PulseStream {
   void prioritise();
   BlockTiming timing();
   void reportLost(const char* why);
+  static void onStart(pa_mainloop_api* api, void* self);
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
   static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
@@ -78,7 +84,7 @@ class PulseStream {
   bool interrupted_ = false;  // under the loop's lock
   bool timedOut_ = false;     // under the loop's lock
   std::atomic<bool> reported_{false};
-  std::atomic<bool> playing_{false};
+  std::atomic<bool> established_{false};  // opened: from now on a failure is reported as lost
   std::atomic<bool> paused_{false};
   std::atomic<bool> woken_{false};  // a wake since the last render began
   bool resumed_ = false;            // under the loop's lock
