@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -58,6 +60,7 @@ PulseStream::~PulseStream() {
     if (stream_) {
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_started_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       stream_ = nullptr;  // a start still queued on the loop finds no stream
@@ -171,19 +174,73 @@ bool PulseStream::answered() const {
   return !timedOut_;
 }
 
+bool PulseStream::prime(std::string& error) {
+  {
+    Lock lock(loop_);
+    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onPrime, this);
+  }
+  const bool done =
+      waitFor([this] { return flowing_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); },
+              kStartMicros);
+  Lock lock(loop_);
+  if (done && flowing_) return true;
+  error = failure();
+  return false;
+}
+
+// On the stream's own thread: fills what the server asked for while corked with silence, and
+// uncorks. The server plays it once it says so or asks for more.
+void PulseStream::onPrime(pa_mainloop_api*, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  if (!stream->stream_) return;
+  pa_stream_set_write_callback(stream->stream_, &PulseStream::onSilence, stream);
+  pa_stream_set_started_callback(stream->stream_, &PulseStream::onStarted, stream);
+  const std::size_t asked = pa_stream_writable_size(stream->stream_);
+  if (asked != static_cast<std::size_t>(-1)) stream->writeSilence(asked);
+  stream->primed_ = true;
+  pa_operation* operation = pa_stream_cork(stream->stream_, 0, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
+}
+
+void PulseStream::onSilence(pa_stream*, std::size_t bytes, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  stream->writeSilence(bytes);
+  if (stream->primed_) onStarted(nullptr, self);
+}
+
+void PulseStream::onStarted(pa_stream*, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  stream->flowing_ = true;
+  pa_threaded_mainloop_signal(stream->loop_, 0);
+}
+
+void PulseStream::writeSilence(std::size_t bytes) {
+  while (bytes >= kFrameBytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
+    size -= size % kFrameBytes;
+    if (size == 0) {
+      pa_stream_cancel_write(stream_);
+      return;
+    }
+    std::memset(data, 0, size);
+    if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    bytes -= std::min(bytes, size);
+  }
+}
+
 void PulseStream::start() {
   Lock lock(loop_);
   pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onStart, this);
 }
 
-// On the stream's own thread: it uncorks, then fills what the server asked for while corked
-// (no further request would come for it), placed afresh; a silent block may cork it again.
+// On the stream's own thread: from the next request on, the stream renders, placed afresh.
 void PulseStream::onStart(pa_mainloop_api*, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
   if (!stream->stream_) return;
+  pa_stream_set_started_callback(stream->stream_, nullptr, nullptr);
   pa_stream_set_write_callback(stream->stream_, &PulseStream::onWrite, stream);
-  pa_operation* operation = pa_stream_cork(stream->stream_, 0, nullptr, nullptr);
-  if (operation) pa_operation_unref(operation);
   stream->resumed_ = true;
   const std::size_t asked = pa_stream_writable_size(stream->stream_);
   if (asked != static_cast<std::size_t>(-1) && asked > 0) stream->write(asked);
@@ -196,11 +253,11 @@ void PulseStream::interrupt() {
 }
 
 // Sleeps on the loop's signal until `done`, an interruption or the server's time to answer.
-bool PulseStream::waitFor(const std::function<bool()>& done) {
+bool PulseStream::waitFor(const std::function<bool()>& done, pa_usec_t micros) {
   Lock lock(loop_);
   timedOut_ = false;
   pa_time_event* timeout =
-      pa_context_rttime_new(context_, pa_rtclock_now() + kAnswerMicros, &onTimeout, this);
+      pa_context_rttime_new(context_, pa_rtclock_now() + micros, &onTimeout, this);
   while (!interrupted_ && !timedOut_ && !done()) pa_threaded_mainloop_wait(loop_);
   if (timeout) pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
   return !interrupted_ && !timedOut_;

@@ -29,10 +29,14 @@ class PulseStream {
   bool connect(std::string& error);
   // Opens the playback stream, paused: another output may play until it starts.
   bool play(std::string& error);
-  // After a connect or play that failed: false when the server did not answer in time.
+  // After play: the stream plays silence and this waits until the server plays it, kStartMicros
+  // at most, so the output that plays meanwhile stops only once this one goes on at once. False,
+  // with the reason, when the server does not play it.
+  bool prime(std::string& error);
+  // After a connect, play or prime that failed: false when the server did not answer in time.
   bool answered() const;
-  // Once play succeeded and the output that played before has stopped: the stream renders every
-  // block the server asks for from now on, on its own thread, the first at once.
+  // Once primed and the output that played before has stopped: the stream renders every block
+  // the server asks for from now on, on its own thread.
   void start();
   // Makes a connect or play that waits for the server give up at once.
   void interrupt();
@@ -54,13 +58,15 @@ class PulseStream {
   // server's buffer.
   static constexpr double kAskedLatencyMicros = 13000;
   static constexpr pa_usec_t kAnswerMicros = 2000000;
+  // A sink with nothing to play may have rendered seconds ahead before it takes a new stream.
+  static constexpr pa_usec_t kStartMicros = 3000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;
 
  private:
   class Lock;
 
-  bool waitFor(const std::function<bool()>& done);
+  bool waitFor(const std::function<bool()>& done, pa_usec_t micros = kAnswerMicros);
   static void onTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
                         void* self);
   std::string failure() const;
@@ -71,6 +77,10 @@ class PulseStream {
   void prioritise();
   BlockTiming timing();
   void reportLost(const char* why);
+  static void onPrime(pa_mainloop_api* api, void* self);
+  static void onSilence(pa_stream* stream, std::size_t bytes, void* self);
+  static void onStarted(pa_stream* stream, void* self);
+  void writeSilence(std::size_t bytes);
   static void onStart(pa_mainloop_api* api, void* self);
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
@@ -90,6 +100,8 @@ class PulseStream {
   bool resumed_ = false;            // under the loop's lock
   bool prioritised_ = false;        // the stream's own thread's
   bool serverKnown_ = false;        // under the loop's lock, until play
+  bool primed_ = false;             // under the loop's lock: the first silence written
+  bool flowing_ = false;            // under the loop's lock: the server plays the stream
   bool timedByRequests_ = false;    // set before play
 };
 

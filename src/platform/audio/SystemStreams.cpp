@@ -15,7 +15,9 @@ class PulseServer final : public ServerStream {
   PulseServer(const Render& render, Lost lost) : stream_(render, std::move(lost)) {}
 
   Answer open(std::string& error) override {
-    if (stream_.connect(error) && stream_.play(error)) return Answer::Opened;
+    if (stream_.connect(error) && stream_.play(error) && stream_.prime(error)) {
+      return Answer::Opened;
+    }
     return stream_.answered() ? Answer::NoServer : Answer::NoAnswer;
   }
   void interrupt() override { stream_.interrupt(); }
