@@ -20,8 +20,8 @@ namespace platform::audio {
 // Where a sound server is wanted (SDL_AUDIODRIVER unset, empty or "pulseaudio") the output ends
 // on its own stream to it. Until then, something stands in: a sound card through SDL when there
 // is no server at all, else SDL's silent dummy driver, else a timer; while one stands in, the
-// output tries the server every kRetryMillis, and a new server stream takes over once it is
-// ready. When the server goes away the timer stands in until it returns. Where SDL_AUDIODRIVER
+// output tries the server every kRetryMillis, and a new server stream takes over once the
+// server plays it. When the server goes away the timer stands in until it returns. Where SDL_AUDIODRIVER
 // names another driver, SDL plays through it, else through its dummy driver, else the timer.
 // Each fault is said once on stderr, in one line; the output never fails.
 //

@@ -134,7 +134,7 @@ bool PulseStream::play(std::string& error) {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytes(kRequestFrames);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    // Corked and without a write callback, it asks for nothing to be rendered until `start`.
+    // Corked and without a write callback: it plays nothing until `prime`, renders from `start`.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
@@ -148,10 +148,7 @@ bool PulseStream::play(std::string& error) {
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
   });
   Lock lock(loop_);
-  if (ready && pa_stream_get_state(stream_) == PA_STREAM_READY) {
-    established_ = true;
-    return true;
-  }
+  if (ready && pa_stream_get_state(stream_) == PA_STREAM_READY) return true;
   error = failure();
   return false;
 }
@@ -183,7 +180,10 @@ bool PulseStream::prime(std::string& error) {
       waitFor([this] { return flowing_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); },
               kStartMicros);
   Lock lock(loop_);
-  if (done && flowing_) return true;
+  if (done && flowing_) {
+    established_ = true;
+    return true;
+  }
   error = failure();
   return false;
 }
@@ -291,7 +291,7 @@ void PulseStream::onStreamState(pa_stream* s, void* self) {
   pa_threaded_mainloop_signal(stream->loop_, 0);
 }
 
-// Only an opened stream can be lost; a failed connect or play says why by its result.
+// Only a primed stream can be lost; a failed connect, play or prime says why by its result.
 void PulseStream::reportLost(const char* why) {
   if (established_ && !reported_.exchange(true)) lost_(why);
 }

@@ -12,8 +12,8 @@ namespace platform::audio {
 
 // One playback stream to a sound server (PulseAudio, or PipeWire's server for its clients),
 // rendered on the server's request and timed by the moments of its requests. Construction,
-// connect, play, start and destruction: one controlling thread; `interrupt` and `resume`: any
-// thread; `render` and `lost` are called on the stream's own thread.
+// connect, play, prime, start and destruction: one controlling thread; `interrupt` and `resume`:
+// any thread; `render` and `lost` are called on the stream's own thread.
 class PulseStream {
  public:
   using Render = std::function<bool(float* stereo, int frames, const BlockTiming& timing)>;
@@ -38,7 +38,7 @@ class PulseStream {
   // Once primed and the output that played before has stopped: the stream renders every block
   // the server asks for from now on, on its own thread.
   void start();
-  // Makes a connect or play that waits for the server give up at once.
+  // Makes a connect, play or prime that waits for the server give up at once.
   void interrupt();
   // Any thread: plays again after `render` said that nothing sounds, which paused the stream.
   // Cheap when it plays.
@@ -94,7 +94,7 @@ class PulseStream {
   bool interrupted_ = false;  // under the loop's lock
   bool timedOut_ = false;     // under the loop's lock
   std::atomic<bool> reported_{false};
-  std::atomic<bool> established_{false};  // opened: from now on a failure is reported as lost
+  std::atomic<bool> established_{false};  // primed: from now on a failure is reported as lost
   std::atomic<bool> paused_{false};
   std::atomic<bool> woken_{false};  // a wake since the last render began
   bool resumed_ = false;            // under the loop's lock
