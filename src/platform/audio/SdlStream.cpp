@@ -52,6 +52,7 @@ void SdlStream::start() {
 }
 
 bool SdlStream::open(OutputStreams::Sdl which, std::string& error) {
+  QuietAlsa quiet;
   if (!initialise(which, error)) return false;
   const char* name = SDL_GetCurrentAudioDriver();
   driver_ = name ? name : "";
@@ -74,7 +75,6 @@ bool SdlStream::open(OutputStreams::Sdl which, std::string& error) {
 
 // SDL's audio with the driver `which` asks for; the hint is read by this initialisation alone.
 bool SdlStream::initialise(OutputStreams::Sdl which, std::string& error) {
-  QuietAlsa quiet;
   // SDL would catch SIGINT and SIGTERM for an event queue nobody reads: the program could not be
   // ended that way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
