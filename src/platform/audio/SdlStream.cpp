@@ -38,13 +38,17 @@ class QuietAlsa {
 std::unique_ptr<SdlStream> SdlStream::Open(OutputStreams::Sdl which, const Render& render,
                                            std::string& error) {
   std::unique_ptr<SdlStream> stream(new SdlStream(render));
-  if (stream->open(which, error)) return stream;
+  const bool opened = stream->open(which, error);
+  // SDL keeps its last error for each thread, and this one may end without SDL knowing.
+  SDL_TLSCleanup();
+  if (opened) return stream;
   return nullptr;
 }
 
 SdlStream::~SdlStream() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_TLSCleanup();
 }
 
 void SdlStream::start() {
