@@ -21,8 +21,10 @@ namespace platform::audio {
 // on its own stream to it. Until then, something stands in: a sound card through SDL when there
 // is no server at all, else SDL's silent dummy driver, else a timer; while one stands in, the
 // output tries the server every kRetryMillis, and a new server stream takes over once the
-// server plays it. When the server goes away the timer stands in until it returns. Where SDL_AUDIODRIVER
-// names another driver, SDL plays through it, else through its dummy driver, else the timer.
+// server plays it. When the server goes away the timer stands in until it returns. Where
+// SDL_AUDIODRIVER names another driver, SDL plays through it, else its dummy driver, else the
+// timer. A server that is there but slow to answer gets no card: ALSA's default device may be
+// that very server.
 // Each fault is said once on stderr, in one line; the output never fails.
 //
 // All opening happens on the output's own thread: construction returns at once, with the timer
