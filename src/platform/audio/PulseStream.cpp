@@ -60,7 +60,6 @@ PulseStream::~PulseStream() {
     if (stream_) {
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
-      pa_stream_set_started_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       stream_ = nullptr;  // a start still queued on the loop finds no stream
@@ -189,12 +188,12 @@ bool PulseStream::prime(std::string& error) {
 }
 
 // On the stream's own thread: fills what the server asked for while corked with silence, and
-// uncorks. The server plays it once it says so or asks for more.
+// uncorks. The server plays it once it asks for more: a server may say it started before it
+// plays.
 void PulseStream::onPrime(pa_mainloop_api*, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
   if (!stream->stream_) return;
   pa_stream_set_write_callback(stream->stream_, &PulseStream::onSilence, stream);
-  pa_stream_set_started_callback(stream->stream_, &PulseStream::onStarted, stream);
   const std::size_t asked = pa_stream_writable_size(stream->stream_);
   if (asked != static_cast<std::size_t>(-1)) stream->writeSilence(asked);
   stream->primed_ = true;
@@ -205,11 +204,7 @@ void PulseStream::onPrime(pa_mainloop_api*, void* self) {
 void PulseStream::onSilence(pa_stream*, std::size_t bytes, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
   stream->writeSilence(bytes);
-  if (stream->primed_) onStarted(nullptr, self);
-}
-
-void PulseStream::onStarted(pa_stream*, void* self) {
-  auto* stream = static_cast<PulseStream*>(self);
+  if (!stream->primed_) return;
   stream->flowing_ = true;
   pa_threaded_mainloop_signal(stream->loop_, 0);
 }
@@ -239,7 +234,6 @@ void PulseStream::start() {
 void PulseStream::onStart(pa_mainloop_api*, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
   if (!stream->stream_) return;
-  pa_stream_set_started_callback(stream->stream_, nullptr, nullptr);
   pa_stream_set_write_callback(stream->stream_, &PulseStream::onWrite, stream);
   stream->resumed_ = true;
   const std::size_t asked = pa_stream_writable_size(stream->stream_);

@@ -79,7 +79,6 @@ class PulseStream {
   void reportLost(const char* why);
   static void onPrime(pa_mainloop_api* api, void* self);
   static void onSilence(pa_stream* stream, std::size_t bytes, void* self);
-  static void onStarted(pa_stream* stream, void* self);
   void writeSilence(std::size_t bytes);
   static void onStart(pa_mainloop_api* api, void* self);
   static void onContextState(pa_context* context, void* self);
