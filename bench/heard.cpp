@@ -3,7 +3,11 @@
 // process, so a note sent at a known moment of the platform clock can be found in what the sink
 // played. The recording's frames are put on the same clock by the server's own report of the
 // record latency (when the newest frame read was played), taken after every read.
-//   bench_heard [--notes N] [--source SOURCE]     (default 8 notes, out.monitor)
+//   bench_heard [--notes N] [--source SOURCE] [--after-restart]
+//                                                 (default 8 notes, out.monitor)
+// With --after-restart it first plays a quiet note every 50 ms, as music would go on, until the
+// engine has lost the server and plays through it again: the caller kills the server and starts
+// it again meanwhile. The figures are then those of the stream that took over.
 // Reports, as "name value" lines:
 //   note_latency_*_ms     from PlayNote to the first sound of a drum note, each after a second
 //                         of silence (the engine idle, so the first note after idle is timed)
@@ -38,6 +42,7 @@ constexpr double kRate = 44100;
 constexpr int kReadFrames = 441;
 constexpr int kDrumChannel = 3;
 constexpr int kOrganChannel = 4;
+constexpr int kFillerChannel = 5;
 constexpr int kOrgan = 17;           // drawbar organ: it stops almost at once when released
 constexpr std::int64_t kStick = 37;  // side stick: a sharp attack from silence
 constexpr double kSoundLevel = 1e-4;
@@ -163,6 +168,7 @@ Release ReleaseAfter(const std::vector<float>& x, long from) {
 struct Options {
   int notes = 8;
   std::string source = "out.monitor";
+  bool afterRestart = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -173,11 +179,31 @@ Options Parse(int argc, char** argv) {
       o.notes = std::atoi(argv[++i]);
     } else if (arg == "--source" && i + 1 < argc) {
       o.source = argv[++i];
+    } else if (arg == "--after-restart") {
+      o.afterRestart = true;
     } else {
-      throw std::runtime_error("usage: bench_heard [--notes N] [--source SOURCE]");
+      throw std::runtime_error(
+          "usage: bench_heard [--notes N] [--source SOURCE] [--after-restart]");
     }
   }
   return o;
+}
+
+// Quiet short notes until the engine has lost the server and is back on it, a minute at most.
+void PlayThroughRestart(platform::audio::AudioEngine& engine) {
+  bool reached = false;  // the server, once
+  bool lost = false;     // and lost it since
+  for (int i = 0; i < 1200; ++i) {
+    const bool onServer = engine.driver() == "pulseaudio";
+    if (lost && onServer) return;
+    lost = lost || (reached && !onServer);
+    reached = reached || onServer;
+    engine.playNote(kFillerChannel, 72, 20);
+    SleepMs(25);
+    engine.playNote(kFillerChannel, 72, 0);
+    SleepMs(25);
+  }
+  throw std::runtime_error("the engine did not lose the server and come back within a minute");
 }
 
 // Drum notes from silence, then held organ chords released; each send stamped.
@@ -239,6 +265,7 @@ int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     platform::audio::AudioEngine engine;
     engine.start();
+    if (options.afterRestart) PlayThroughRestart(engine);
     MonitorRecorder recorder(options.source);
     SleepMs(2500);  // the SoundFont loads in the background, the recording settles
     if (engine.driver() != "pulseaudio") {

@@ -163,6 +163,24 @@ latency_figures() {
   wait "$heard" && record "$kind" "" <"$E2E_WORK/heard-$kind.txt"
 }
 
+# The same for the stream that took over after the server was killed and started again while
+# notes went on. The sink's monitor is read from the server's return, as in restart_figures: a
+# null sink nobody else uses renders seconds ahead, and would start a new stream that late.
+restart_latency_figures() {
+  local kind=$1 heard status=0
+  "$BIN/bench_heard" --notes 4 --after-restart >"$E2E_WORK/heard-restart-$kind.txt" \
+    2>>"$E2E_WORK/chatter.log" &
+  heard=$!
+  sleep 3
+  server_kill
+  sleep 1
+  server_restart || return 1
+  capture_start "$E2E_WORK/heard-restart-$kind.raw"
+  wait "$heard" || status=$?
+  capture_stop
+  [[ $status -eq 0 ]] && record "$kind" restart_ <"$E2E_WORK/heard-restart-$kind.txt"
+}
+
 # The fluidsynth player playing the same drum bars into the same server: its CPU while it plays
 # and the gaps in what the sink played.
 peer_figures() {

@@ -93,6 +93,7 @@ one_run() {
     starts_figures "$kind" || echo "  $kind: the four starts failed" >&2
     restart_figures "$kind" || echo "  $kind: the restart failed" >&2
     latency_figures "$kind" || echo "  $kind: bench_heard failed" >&2
+    restart_latency_figures "$kind" || echo "  $kind: bench_heard after a restart failed" >&2
     peer_figures "$kind" || echo "  $kind: the peer's run failed" >&2
     server_stop
   done
@@ -282,6 +283,8 @@ table() {
   row "PlayNote to sound at the null sink, median (ms)" note_latency_median_ms "<= 50" %.1f
   row "  largest (ms)" note_latency_max_ms "<= 50" %.1f
   row "  the null sink's own latency, as the server says (ms)" sink_latency_ms - %.1f
+  row "  after a server restart, median (ms)" restart_note_latency_median_ms "<= 50" %.1f
+  row "    largest (ms)" restart_note_latency_max_ms "<= 50" %.1f
   row "note-off to the voices released at the sink, largest (ms)" noteoff_released_max_ms - %.1f
   row "stop press to the last note-off sent, largest (ms)" stop_to_last_noteoff_max_ms - %.1f
   row "stop press to the players released at the sink (ms)" stop_to_released_ms "<= 80" %.1f

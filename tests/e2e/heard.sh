@@ -1,5 +1,6 @@
 # The program as users hear it: through a private PulseAudio server and a private PipeWire server,
-# each capturing its null sink; and a server killed and started again while the music plays.
+# each capturing its null sink; a server that answers late at the launch; and a server killed and
+# started again while the music plays.
 # Needs servers.sh.
 
 # "original chords" for a few bars: no gap, strikes on the grid with their envelope, every one
@@ -115,7 +116,52 @@ restart_checks() {
   fi
 }
 
+# A PulseAudio server that answers only 3 s after the launch (stopped, then continued): the
+# window comes at once, the program says once that it plays silently, and then plays through
+# its own stream to that server.
+slow_server() {
+  local started took streams m0 m1
+  echo "== a pulseaudio server that answers 3 s late"
+  server_start pulseaudio && capture_start "$E2E_WORK/slow.raw" || {
+    fail "slow: the server did not start"
+    server_stop
+    return
+  }
+  capture=$E2E_WORK/slow.raw run=slow
+  kill -STOP "${SERVER_PIDS[0]}"
+  started=$(now)
+  "$EXE" 2>"$E2E_WORK/slow.err" &
+  pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tessaran 18$' | head -1)
+  took=$((($(now) - started) / 1000000))
+  if [[ -n $wid && $took -lt 2000 ]]; then pass "slow: the window came in $took ms"; else
+    fail "slow: the window came in $took ms"
+  fi
+  sleep 3
+  kill -CONT "${SERVER_PIDS[0]}"
+  if [[ -n $wid ]]; then
+    await_window
+    streams=$(pactl list short sink-inputs | grep -c . || true)
+    if [[ $streams -eq 1 ]]; then pass "slow: one stream of its own on the server"; else
+      fail "slow: $streams streams on the server"
+    fi
+    click "original chords"
+    m0=$(mark)
+    click start
+    sleep 2
+    m1=$(mark)
+    click stop
+    check music "$capture" "$m0" "$m1"
+    quit
+    expect_stderr "^tessaran-18: the sound server does not answer; playing silently until it does$"
+  else
+    kill -9 "$pid" 2>/dev/null
+  fi
+  server_stop
+}
+
 heard_runs() {
+  slow_server
   chords_heard pulseaudio
   chords_heard pipewire
   # PipeWire: parec on a PulseAudio null sink that has just started hears nothing for its first

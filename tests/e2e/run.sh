@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, as a user meets the program: the real binary under Xvfb, driven by real clicks and
 # keys, its sound captured through SDL's disk driver; then the same with its surroundings wrong;
-# then heard through private PulseAudio and PipeWire servers, one of them killed and restarted.
+# then heard through private PulseAudio and PipeWire servers, one slow to answer at the launch,
+# one killed and restarted.
 #   tests/e2e/run.sh [BUILD_DIR]     (default: build)
 # Needs xvfb-run, xdotool, ImageMagick's import, pulseaudio, pipewire, pipewire-pulse, wireplumber,
 # dbus-daemon, pactl and parec; the SoundFont fault needs root or user namespaces. Screenshots,

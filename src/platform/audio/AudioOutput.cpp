@@ -1,12 +1,8 @@
 #include "platform/audio/AudioOutput.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
-
-#include "platform/audio/PulseStream.h"
-#include "platform/audio/SdlStream.h"
-#include "platform/audio/TimerStream.h"
+#include <utility>
 
 namespace platform::audio {
 
@@ -16,149 +12,154 @@ bool WantsServer() {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   return !driver || *driver == '\0' || std::string(driver) == "pulseaudio";
 }
+
+void Say(const std::string& line) {
+  std::cerr << "tessaran-18: " + line + "\n";
+}
 }  // namespace
 
-AudioOutput::AudioOutput(Render render) : render_(std::move(render)), serverWanted_(WantsServer()) {
-  std::string error;
-  if (!serverWanted_ || !openPulse(error)) openFallback(error);
-  if (serverWanted_) supervisor_ = std::thread([this] { supervise(); });
+AudioOutput::AudioOutput(Render render)
+    : AudioOutput(std::move(render), SystemStreams(), WantsServer(),
+                  std::chrono::milliseconds(kRetryMillis)) {}
+
+AudioOutput::AudioOutput(Render render, std::unique_ptr<OutputStreams> streams, bool serverWanted,
+                         std::chrono::milliseconds retry)
+    : render_(std::move(render)),
+      streams_(std::move(streams)),
+      serverWanted_(serverWanted),
+      retry_(retry),
+      stream_(streams_->timer(render_)) {
+  stream_->start();
+  thread_ = std::thread([this] { supervise(); });
 }
 
 AudioOutput::~AudioOutput() {
-  std::shared_ptr<PulseStream> attempt;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(eventMutex_);
     quit_ = true;
-    attempt = attempt_;
   }
-  if (attempt) attempt->interrupt();
-  wake_.notify_all();
-  if (supervisor_.joinable()) supervisor_.join();
+  event_.notify_all();
   {
-    std::lock_guard lock(mutex_);
-    playing_.reset();
+    std::lock_guard lock(streamMutex_);
+    if (opening_) opening_->interrupt();
   }
-  pulse_.reset();
-  sdl_.reset();
-  timer_.reset();
-}
-
-void AudioOutput::wake() {
-  std::shared_ptr<PulseStream> stream;
+  thread_.join();
+  std::unique_ptr<OutputStream> last;
   {
-    std::lock_guard lock(mutex_);
-    stream = playing_;
+    std::lock_guard lock(streamMutex_);
+    last = std::move(stream_);
   }
-  if (stream) stream->resume();
 }
 
 std::string AudioOutput::driver() const {
-  std::lock_guard lock(mutex_);
-  return driver_;
+  std::lock_guard lock(streamMutex_);
+  return stream_ ? stream_->driver() : std::string();
 }
 
-void AudioOutput::setDriver(std::string driver) {
-  std::lock_guard lock(mutex_);
-  driver_ = std::move(driver);
+void AudioOutput::wake() {
+  std::lock_guard lock(streamMutex_);
+  if (stream_) stream_->wake();
 }
 
-// Connects to the sound server and, once it answers, stops the fallback and plays through it.
-bool AudioOutput::openPulse(std::string& error) {
-  std::shared_ptr<PulseStream> stream;
-  try {
-    stream =
-        std::make_shared<PulseStream>(render_, [this](const std::string& why) { onLost(why); });
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
+// The output's own thread: the first choice, then the server's losses and the tries to reach it.
+void AudioOutput::supervise() {
+  chooseFirst();
+  while (waitForWork()) {
+    if (takeLost()) handOver(streams_->timer(render_), State::Silent);
+    std::string why;
+    if (serverWanted_ && state_ != State::Server) tryServer(why);
   }
-  {
-    std::lock_guard lock(mutex_);
-    if (quit_) return false;
-    attempt_ = stream;
+}
+
+void AudioOutput::chooseFirst() {
+  if (!serverWanted_) return standIn("", OutputStreams::Sdl::AsNamed);
+  std::string why;
+  const auto answer = tryServer(why);
+  if (quit_ || answer == ServerStream::Answer::Opened) return;
+  if (answer == ServerStream::Answer::NoServer) return standIn(why, OutputStreams::Sdl::Card);
+  // The server is there but slow: ALSA's default device may lead to it, so a card would wait
+  // for it too. The timer plays on.
+  Say("the sound server does not answer; playing silently until it does");
+  state_ = State::Silent;
+}
+
+// An SDL device, else SDL's dummy driver, else the timer that plays already. `why`: why there is
+// no server's stream, if one was wanted.
+void AudioOutput::standIn(std::string why, OutputStreams::Sdl which) {
+  std::string error;
+  if (auto device = streams_->sdl(which, render_, error)) {
+    return handOver(std::move(device), State::Device);
   }
-  bool ok = stream->connect(error);
-  if (ok) {
-    sdl_.reset();
-    timer_.reset();
-    ok = stream->play(error);
+  if (why.empty()) why = error;
+  if (auto dummy = streams_->sdl(OutputStreams::Sdl::Dummy, render_, error)) {
+    Say("no audio device (" + why + "); playing silently");
+    return handOver(std::move(dummy), State::Silent);
   }
-  std::lock_guard lock(mutex_);
-  attempt_.reset();
-  if (!ok) return false;
-  pulse_ = std::move(stream);
-  playing_ = pulse_;
-  driver_ = "pulseaudio";
+  Say("no audio output at all (" + why + "); playing silently");
+  state_ = State::Silent;
+}
+
+// Opens a server stream while the stream that stands in plays on; it takes over once ready.
+ServerStream::Answer AudioOutput::tryServer(std::string& why) {
+  auto stream = streams_->server(render_, [this](const std::string& lost) { onLost(lost); });
+  if (!stream) {
+    why = "cannot make a connection to the sound server";
+    return ServerStream::Answer::NoServer;
+  }
+  if (!registerOpening(stream.get())) return ServerStream::Answer::NoServer;
+  const auto answer = stream->open(why);
+  registerOpening(nullptr);
+  if (answer == ServerStream::Answer::Opened) handOver(std::move(stream), State::Server);
+  return answer;
+}
+
+// False, and nothing registered, once the output closes.
+bool AudioOutput::registerOpening(ServerStream* stream) {
+  std::lock_guard lock(streamMutex_);
+  if (stream && quit_) return false;
+  opening_ = stream;
   return true;
 }
 
-// SDL's choice of device; else SDL's dummy driver; else a timer. `why`: why there is no server.
-void AudioOutput::openFallback(const std::string& why) {
-  std::string error = why;
-  std::string sdlError;
-  if ((sdl_ = SdlStream::Open(render_, false, sdlError))) return setDriver(sdl_->driver());
-  if (error.empty()) error = sdlError;
-  if ((sdl_ = SdlStream::Open(render_, true, sdlError))) {
-    std::cerr << "tessaran-18: no audio device (" << error << "); playing silently\n";
-    return setDriver(sdl_->driver());
+// Until the server's stream is lost, it is time to try the server again, or the output closes.
+// False when it closes.
+bool AudioOutput::waitForWork() {
+  std::unique_lock lock(eventMutex_);
+  const auto due = [this] { return quit_ || lost_; };
+  if (serverWanted_ && state_ != State::Server) {
+    event_.wait_for(lock, retry_, due);
+  } else {
+    event_.wait(lock, due);
   }
-  std::cerr << "tessaran-18: no audio output at all (" << error << "); playing silently\n";
-  playSilently();
+  return !quit_;
 }
 
-void AudioOutput::playSilently() {
-  if (!timer_) timer_ = std::make_unique<TimerStream>(render_);
-  setDriver("timer");
+bool AudioOutput::takeLost() {
+  std::lock_guard lock(eventMutex_);
+  return std::exchange(lost_, false);
 }
 
-// Called on the server stream's own thread: the supervisor takes it from there.
-void AudioOutput::onLost(const std::string& why) {
+// The stream that plays stops before `next` starts, so only one renders at a time; `next` was
+// opened beforehand and starts at once, so nothing is left out but a block's time.
+void AudioOutput::handOver(std::unique_ptr<OutputStream> next, State state) {
+  OutputStream& starting = *next;
+  std::unique_ptr<OutputStream> previous;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(streamMutex_);
+    previous = std::exchange(stream_, std::move(next));
+  }
+  previous.reset();
+  state_ = state;
+  starting.start();
+}
+
+void AudioOutput::onLost(const std::string& why) {
+  Say("lost the sound server (" + why + "); playing silently until it returns");
+  {
+    std::lock_guard lock(eventMutex_);
     lost_ = true;
   }
-  std::cerr << "tessaran-18: lost the sound server (" << why
-            << "); playing silently until it returns\n";
-  wake_.notify_all();
-}
-
-// Replaces a lost server stream with the timer, and tries the server again while the program
-// plays silently; a sound card that SDL opened is kept.
-void AudioOutput::supervise() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    const bool lost = lost_;
-    lost_ = false;
-    const bool silent = playsSilently();
-    lock.unlock();
-    if (lost) {
-      {
-        std::lock_guard guard(mutex_);
-        playing_.reset();
-      }
-      pulse_.reset();
-      playSilently();
-    } else if (silent) {
-      reopen();
-    }
-    lock.lock();
-    const auto woken = [this] { return quit_ || lost_; };
-    if (playsSilently()) {
-      wake_.wait_for(lock, std::chrono::milliseconds(kRetryMillis), woken);
-    } else {
-      wake_.wait(lock, woken);
-    }
-  }
-}
-
-// Neither the server nor a sound card plays: the dummy driver or the timer stands in.
-bool AudioOutput::playsSilently() const {
-  return !pulse_ && (!sdl_ || sdl_->driver() == "dummy");
-}
-
-void AudioOutput::reopen() {
-  std::string error;
-  if (!openPulse(error) && !sdl_) playSilently();
+  event_.notify_all();
 }
 
 }  // namespace platform::audio

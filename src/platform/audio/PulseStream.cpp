@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -51,6 +53,7 @@ PulseStream::~PulseStream() {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
+      stream_ = nullptr;  // a start still queued on the loop finds no stream
     }
     pa_context_set_state_callback(context_, nullptr, nullptr);
     pa_context_disconnect(context_);
@@ -98,7 +101,11 @@ bool PulseStream::learnServer() {
     if (!operation) return false;
     pa_operation_unref(operation);
   }
-  return waitFor([this] { return serverKnown_; });
+  // A server that dies before it replies is given up at once.
+  const bool replied = waitFor(
+      [this] { return serverKnown_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); });
+  Lock lock(loop_);
+  return replied && serverKnown_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
 bool PulseStream::play(std::string& error) {
@@ -111,15 +118,16 @@ bool PulseStream::play(std::string& error) {
       return false;
     }
     pa_stream_set_state_callback(stream_, &PulseStream::onStreamState, this);
-    pa_stream_set_write_callback(stream_, &PulseStream::onWrite, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = bytes(timedByRequests_ ? kAskedBufferFrames : kHeardBufferFrames);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytes(kRequestFrames);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Corked and without a write callback: it plays nothing until `prime`, renders from `start`.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
       error = pa_strerror(pa_context_errno(context_));
       return false;
@@ -130,10 +138,7 @@ bool PulseStream::play(std::string& error) {
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
   });
   Lock lock(loop_);
-  if (ready && pa_stream_get_state(stream_) == PA_STREAM_READY) {
-    playing_ = true;
-    return true;
-  }
+  if (ready && pa_stream_get_state(stream_) == PA_STREAM_READY) return true;
   error = failure();
   return false;
 }
@@ -166,6 +171,81 @@ void PulseStream::onReport(pa_stream* s, int, void* self) {
   if (writable != static_cast<std::size_t>(-1)) stream->write(writable);
 }
 
+bool PulseStream::answered() const {
+  Lock lock(loop_);
+  return !timedOut_;
+}
+
+bool PulseStream::prime(std::string& error) {
+  {
+    Lock lock(loop_);
+    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onPrime, this);
+  }
+  const bool done =
+      waitFor([this] { return flowing_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); },
+              kStartMicros);
+  Lock lock(loop_);
+  if (done && flowing_) {
+    established_ = true;
+    return true;
+  }
+  error = failure();
+  return false;
+}
+
+// On the stream's own thread: fills what the server asked for while corked with silence, and
+// uncorks. The server plays it once it asks for more: a server may say it started before it
+// plays.
+void PulseStream::onPrime(pa_mainloop_api*, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  if (!stream->stream_) return;
+  pa_stream_set_write_callback(stream->stream_, &PulseStream::onSilence, stream);
+  const std::size_t asked = pa_stream_writable_size(stream->stream_);
+  if (asked != static_cast<std::size_t>(-1)) stream->writeSilence(asked);
+  stream->primed_ = true;
+  pa_operation* operation = pa_stream_cork(stream->stream_, 0, nullptr, nullptr);
+  if (operation) pa_operation_unref(operation);
+}
+
+void PulseStream::onSilence(pa_stream*, std::size_t bytes, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  stream->writeSilence(bytes);
+  if (!stream->primed_) return;
+  stream->flowing_ = true;
+  pa_threaded_mainloop_signal(stream->loop_, 0);
+}
+
+void PulseStream::writeSilence(std::size_t bytes) {
+  while (bytes >= kFrameBytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
+    size -= size % kFrameBytes;
+    if (size == 0) {
+      pa_stream_cancel_write(stream_);
+      return;
+    }
+    std::memset(data, 0, size);
+    if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    bytes -= std::min(bytes, size);
+  }
+}
+
+void PulseStream::start() {
+  Lock lock(loop_);
+  pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onStart, this);
+}
+
+// On the stream's own thread: from the next request on, the stream renders, placed afresh.
+void PulseStream::onStart(pa_mainloop_api*, void* self) {
+  auto* stream = static_cast<PulseStream*>(self);
+  if (!stream->stream_) return;
+  pa_stream_set_write_callback(stream->stream_, &PulseStream::onWrite, stream);
+  stream->resumed_ = true;
+  const std::size_t asked = pa_stream_writable_size(stream->stream_);
+  if (asked != static_cast<std::size_t>(-1) && asked > 0) stream->write(asked);
+}
+
 void PulseStream::interrupt() {
   Lock lock(loop_);
   interrupted_ = true;
@@ -173,11 +253,11 @@ void PulseStream::interrupt() {
 }
 
 // Sleeps on the loop's signal until `done`, an interruption or the server's time to answer.
-bool PulseStream::waitFor(const std::function<bool()>& done) {
+bool PulseStream::waitFor(const std::function<bool()>& done, pa_usec_t micros) {
   Lock lock(loop_);
   timedOut_ = false;
   pa_time_event* timeout =
-      pa_context_rttime_new(context_, pa_rtclock_now() + kAnswerMicros, &onTimeout, this);
+      pa_context_rttime_new(context_, pa_rtclock_now() + micros, &onTimeout, this);
   while (!interrupted_ && !timedOut_ && !done()) pa_threaded_mainloop_wait(loop_);
   if (timeout) pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
   return !interrupted_ && !timedOut_;
@@ -211,9 +291,9 @@ void PulseStream::onStreamState(pa_stream* s, void* self) {
   pa_threaded_mainloop_signal(stream->loop_, 0);
 }
 
-// Only a stream that was playing can be lost; a failed connect says why by its result.
+// Only a primed stream can be lost; a failed connect, play or prime says why by its result.
 void PulseStream::reportLost(const char* why) {
-  if (playing_ && !reported_.exchange(true)) lost_(why);
+  if (established_ && !reported_.exchange(true)) lost_(why);
 }
 
 void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {

@@ -12,9 +12,9 @@
 namespace platform::audio {
 
 // One playback stream to a sound server (PulseAudio, or PipeWire's server for its clients),
-// rendered on the server's request and timed by the moments of its requests. Construction, connect,
-// play and destruction: one controlling thread; `interrupt`: any thread; `render` and `lost` are
-// called on the stream's own thread.
+// rendered on the server's request and timed by the moments of its requests. Construction,
+// connect, play, prime, start and destruction: one controlling thread; `interrupt` and `resume`:
+// any thread; `render` and `lost` are called on the stream's own thread.
 class PulseStream {
  public:
   using Render = std::function<bool(float* stereo, int frames, const BlockTiming& timing)>;
@@ -26,11 +26,20 @@ class PulseStream {
   PulseStream& operator=(const PulseStream&) = delete;
 
   // Waits for the server to answer, kAnswerMicros at most. False, with the reason, when there is
-  // none, it refuses or it does not answer.
+  // none, it refuses, it does not answer or it dies meanwhile.
   bool connect(std::string& error);
-  // Opens the playback stream; from then on `render` is called for every block the server asks.
+  // Opens the playback stream, paused: another output may play until it starts.
   bool play(std::string& error);
-  // Makes a connect or play that waits for the server give up at once.
+  // After play: the stream plays silence and this waits until the server plays it, kStartMicros
+  // at most, so the output that plays meanwhile stops only once this one goes on at once. False,
+  // with the reason, when the server does not play it.
+  bool prime(std::string& error);
+  // After a connect, play or prime that failed: false when the server did not answer in time.
+  bool answered() const;
+  // Once primed and the output that played before has stopped: the stream renders every block
+  // the server asks for from now on, on its own thread.
+  void start();
+  // Makes a connect, play or prime that waits for the server give up at once.
   void interrupt();
   // Any thread: plays again after `render` said that nothing sounds, which paused the stream.
   // Cheap when it plays.
@@ -75,13 +84,15 @@ class PulseStream {
   // millisecond between two beats instead of a millisecond or more.
   static constexpr TimingPolicy kTimedByRequests{false, 13000, 50000, 250000, 0.02, 0};
   static constexpr pa_usec_t kAnswerMicros = 2000000;
+  // A sink with nothing to play may have rendered seconds ahead before it takes a new stream.
+  static constexpr pa_usec_t kStartMicros = 3000000;
   // Above ordinary threads, below the sound server's own.
   static constexpr int kRealtimePriority = 5;
 
  private:
   class Lock;
 
-  bool waitFor(const std::function<bool()>& done);
+  bool waitFor(const std::function<bool()>& done, pa_usec_t micros = kAnswerMicros);
   static void onTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
                         void* self);
   std::string failure() const;
@@ -95,6 +106,10 @@ class PulseStream {
   std::optional<double> heardLatencyMicros();
   static void onReport(pa_stream* stream, int success, void* self);
   void reportLost(const char* why);
+  static void onPrime(pa_mainloop_api* api, void* self);
+  static void onSilence(pa_stream* stream, std::size_t bytes, void* self);
+  void writeSilence(std::size_t bytes);
+  static void onStart(pa_mainloop_api* api, void* self);
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
   static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
@@ -107,7 +122,7 @@ class PulseStream {
   bool interrupted_ = false;  // under the loop's lock
   bool timedOut_ = false;     // under the loop's lock
   std::atomic<bool> reported_{false};
-  std::atomic<bool> playing_{false};
+  std::atomic<bool> established_{false};  // primed: from now on a failure is reported as lost
   // resume() stores woken_ and then loads paused_; pause() stores paused_ and then loads woken_.
   // Only sequentially consistent order (the default, kept on purpose) makes at least one of them
   // see the other's store; with acquire and release both could miss it, and the stream would stay
@@ -120,6 +135,8 @@ class PulseStream {
   bool awaitingReport_ = false;
   bool prioritised_ = false;      // the stream's own thread's
   bool serverKnown_ = false;      // under the loop's lock, until play
+  bool primed_ = false;           // under the loop's lock: the first silence written
+  bool flowing_ = false;          // under the loop's lock: the server plays the stream
   bool timedByRequests_ = false;  // set before play
 };
 

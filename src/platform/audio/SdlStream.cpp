@@ -35,32 +35,29 @@ class QuietAlsa {
 };
 }  // namespace
 
-std::unique_ptr<SdlStream> SdlStream::Open(const AudioOutput::Render& render, bool dummy,
+std::unique_ptr<SdlStream> SdlStream::Open(OutputStreams::Sdl which, const Render& render,
                                            std::string& error) {
   std::unique_ptr<SdlStream> stream(new SdlStream(render));
-  if (stream->open(dummy, error)) return stream;
+  const bool opened = stream->open(which, error);
+  // SDL keeps its last error for each thread, and this one may end without SDL knowing.
+  SDL_TLSCleanup();
+  if (opened) return stream;
   return nullptr;
 }
-
-SdlStream::SdlStream(const AudioOutput::Render& render) : render_(render) {}
 
 SdlStream::~SdlStream() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_TLSCleanup();
 }
 
-bool SdlStream::open(bool dummy, std::string& error) {
+void SdlStream::start() {
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlStream::open(OutputStreams::Sdl which, std::string& error) {
   QuietAlsa quiet;
-  // SDL would catch SIGINT and SIGTERM for an event queue nobody reads: the program could not be
-  // ended that way.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read by the initialisation just done
-  if (!initialised_) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (!initialise(which, error)) return false;
   const char* name = SDL_GetCurrentAudioDriver();
   driver_ = name ? name : "";
   // Set before the audio thread starts, which alone reads it.
@@ -77,8 +74,22 @@ bool SdlStream::open(bool dummy, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+// SDL's audio with the driver `which` asks for; the hint is read by this initialisation alone.
+bool SdlStream::initialise(OutputStreams::Sdl which, std::string& error) {
+  // SDL would catch SIGINT and SIGTERM for an event queue nobody reads: the program could not be
+  // ended that way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* forced = which == OutputStreams::Sdl::Dummy  ? "dummy"
+                       : which == OutputStreams::Sdl::Card ? "alsa"
+                                                           : nullptr;
+  if (forced) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
+  initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (forced) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!initialised_) error = SDL_GetError();
+  return initialised_;
 }
 
 void SdlStream::callback(void* self, std::uint8_t* stream, int length) {

@@ -97,19 +97,19 @@ void Sound::Play() {
   {
     std::lock_guard lock(mutex_);
     position_ = 0;
-    playing_.store(frames() > 0, std::memory_order_release);
+    handingOut_.store(frames() > 0, std::memory_order_release);
   }
   SoundRegistry::instance().started();
 }
 
 void Sound::Stop() {
   std::lock_guard lock(mutex_);
-  playing_.store(false, std::memory_order_release);
+  handingOut_.store(false, std::memory_order_release);
 }
 
 void Sound::mixInto(float* stereo, int frames) {
   std::lock_guard lock(mutex_);
-  if (!playing_.load(std::memory_order_relaxed)) return;
+  if (!handingOut_.load(std::memory_order_relaxed)) return;
   const auto wanted = std::min<std::int64_t>(frames, frames_ - position_);
   scratch_.resize(static_cast<std::size_t>(wanted * channels_));
   const std::int64_t count = source_->read(scratch_.data(), wanted);
@@ -121,7 +121,7 @@ void Sound::mixInto(float* stereo, int frames) {
     stereo[2 * i + 1] += right * gain;
   }
   position_ += count;
-  if (position_ >= frames_) playing_.store(false, std::memory_order_release);
+  if (position_ >= frames_) handingOut_.store(false, std::memory_order_release);
 }
 
 namespace audio {

@@ -35,7 +35,7 @@ class Sound final : public Object {
   void Play();
   void Stop();
   // True from Play until the last sample has been handed to the output, or until Stop.
-  bool IsPlaying() const { return playing_.load(std::memory_order_acquire); }
+  bool IsPlaying() const { return handingOut_.load(std::memory_order_acquire); }
 
   std::int64_t frames() const { return frames_; }
   int channels() const { return channels_; }
@@ -49,10 +49,10 @@ class Sound final : public Object {
   const int channels_;
   std::vector<std::int16_t> scratch_;  // the mixer's
   std::atomic<std::int64_t> volume_{100};
-  std::atomic<bool> playing_{false};
-  std::mutex restartMutex_;    // one Play at a time
-  std::mutex mutex_;           // Play, Stop and the mixer's advance
-  std::int64_t position_ = 0;  // frames handed out since Play
+  std::atomic<bool> handingOut_{false};  // from Play until the last sample is handed out, or Stop
+  std::mutex restartMutex_;              // one Play at a time
+  std::mutex mutex_;                     // Play, Stop and the mixer's advance
+  std::int64_t position_ = 0;            // frames handed out since Play
 };
 
 namespace audio {

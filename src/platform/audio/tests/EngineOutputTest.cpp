@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/audio/AudioEngine.h"
 
@@ -32,12 +34,22 @@ class ScopedEnvironment {
   std::string old_;
 };
 
+// The output is opened on a thread of its own: the driver it chose, once it is not the timer
+// that plays meanwhile (10 s at most).
+std::string ChosenDriver(AudioEngine& engine) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.driver() == "timer" && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return engine.driver();
+}
+
 TEST(EngineOutputTest, WithoutItsDeviceItPlaysOnTheDummyDriverAndSaysSoOnce) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
   AudioEngine engine;
   testing::internal::CaptureStderr();
   engine.start();
-  EXPECT_EQ(engine.driver(), "dummy");
+  EXPECT_EQ(ChosenDriver(engine), "dummy");
   engine.stop();
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
@@ -45,7 +57,7 @@ TEST(EngineOutputTest, WithoutItsDeviceItPlaysOnTheDummyDriverAndSaysSoOnce) {
   EXPECT_EQ(engine.driver(), "");
 
   engine.start();  // a second start after stop opens the output again
-  EXPECT_EQ(engine.driver(), "dummy");
+  EXPECT_EQ(ChosenDriver(engine), "dummy");
 }
 
 }  // namespace
