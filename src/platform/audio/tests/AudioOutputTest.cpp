@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,11 @@ struct Course {
   std::vector<std::string> journal;  // up to `until`
   const char* said;                  // the one line on stderr, or "" for none
 };
+
+// The test's name in place of the bytes of the case.
+void PrintTo(const Course& course, std::ostream* out) {
+  *out << course.name;
+}
 
 class AudioOutputCourseTest : public testing::TestWithParam<Course> {};
 
