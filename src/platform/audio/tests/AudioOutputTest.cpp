@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
-#include <ostream>
 #include <string>
 #include <vector>
 
