@@ -216,19 +216,29 @@ void PulseStream::onSilence(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseStream::writeSilence(std::size_t bytes) {
+  writeBlocks(bytes, [](float* stereo, int frames) {
+    std::memset(stereo, 0, static_cast<std::size_t>(frames) * kFrameBytes);
+  });
+}
+
+// Hands the server `bytes` in the blocks it lends, each filled by `fill`. False when the server
+// refused one.
+template <class Fill>
+bool PulseStream::writeBlocks(std::size_t bytes, Fill fill) {
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;
-    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return false;
     size -= size % kFrameBytes;
     if (size == 0) {
       pa_stream_cancel_write(stream_);
-      return;
+      return false;
     }
-    std::memset(data, 0, size);
-    if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    fill(static_cast<float*>(data), static_cast<int>(size / kFrameBytes));
+    if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
     bytes -= std::min(bytes, size);
   }
+  return true;
 }
 
 void PulseStream::start() {
@@ -304,21 +314,11 @@ void PulseStream::write(std::size_t bytes) {
   if (awaitingReport_) return;
   if (!prioritised_) prioritise();
   bool sounding = true;
-  while (bytes >= kFrameBytes) {
-    void* data = nullptr;
-    std::size_t size = bytes;
-    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
-    size -= size % kFrameBytes;
-    if (size == 0) {
-      pa_stream_cancel_write(stream_);
-      return;
-    }
+  const bool written = writeBlocks(bytes, [&](float* stereo, int frames) {
     woken_ = false;
-    sounding = render_(static_cast<float*>(data), static_cast<int>(size / kFrameBytes), timing());
-    if (pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-    bytes -= std::min(bytes, size);
-  }
-  if (!sounding && !paused_) pause();
+    sounding = render_(stereo, frames, timing());
+  });
+  if (written && !sounding && !paused_) pause();
 }
 
 // A late block is a gap the user hears: where the system lets it, the thread that renders runs

@@ -109,6 +109,8 @@ class PulseStream {
   static void onPrime(pa_mainloop_api* api, void* self);
   static void onSilence(pa_stream* stream, std::size_t bytes, void* self);
   void writeSilence(std::size_t bytes);
+  template <class Fill>
+  bool writeBlocks(std::size_t bytes, Fill fill);
   static void onStart(pa_mainloop_api* api, void* self);
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
