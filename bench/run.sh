@@ -194,7 +194,9 @@ tables() {
     [[ -f $font ]] || continue
     fonts+=("$(font_name "$font")")
     rm -rf "$build/bench-results/${fonts[-1]}"
-    "$top/scripts/with-soundfont.sh" "$font" "$0" --into "$build/bench-results/${fonts[-1]}" "$runs"
+    # A font whose runs end badly still leaves its figures; the next font is measured all the same.
+    "$top/scripts/with-soundfont.sh" "$font" "$0" --into "$build/bench-results/${fonts[-1]}" \
+      "$runs" || echo "  ${fonts[-1]}: the runs ended with status $?" >&2
   done
   print_tables
 }
