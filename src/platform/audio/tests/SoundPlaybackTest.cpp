@@ -133,6 +133,7 @@ TEST_F(SoundPlaybackTest, SoundsAddToTheSynthesizer) {
   AudioEngine engine;
   ASSERT_TRUE(engine.loadSoundFont());
   engine.setInstrument(0, 1);
+  engine.settle();  // the piano's samples are in before the note, in both engines alike
   engine.playNote(0, 60, 100);
   const auto sound = countingSound(100 * kBlock, 1);
   Stereo withSound(2 * kBlock * 20);
@@ -140,6 +141,7 @@ TEST_F(SoundPlaybackTest, SoundsAddToTheSynthesizer) {
   AudioEngine reference;
   ASSERT_TRUE(reference.loadSoundFont());
   reference.setInstrument(0, 1);
+  reference.settle();
   reference.playNote(0, 60, 100);
   sound->setVolume(50);
   sound->Play();
