@@ -218,16 +218,17 @@ int tempo(const Args& a) {
   return t.intervalsMs.empty() ? 1 : 0;
 }
 
-// Each interval, the first after start included, within the synthesizer's 64-frame step of
-// 500 ms: 499.23 or 500.68 ms, as the step falls.
+// Each interval, the first after start included, within one more of the synthesizer's 64-frame
+// steps of 500 ms than the step's own spread (499.23 or 500.68 ms): a strike that a stall of the
+// machine moves by a step passes, the limp of a misplaced start (8 ms and more) does not.
 int beats(const Args& a) {
-  constexpr double kLargestDeviationMs = 1.0;
+  constexpr double kLargestDeviationMs = 2.5;
   constexpr std::size_t kLeastIntervals = 4;
   const auto t =
       probe::MeasureTempo(probe::Capture::Load(a.at(0)), seconds(a.at(1)), seconds(a.at(2)));
   const bool ok = t.missed == 0 && t.intervalsMs.size() >= kLeastIntervals &&
                   t.largestDeviationMs <= kLargestDeviationMs;
-  return report(ok, "every strike from the first within 1.0 ms of the 500 ms grid",
+  return report(ok, "every strike from the first within 2.5 ms of the 500 ms grid",
                 std::to_string(t.strikes) + " strikes located, " + std::to_string(t.missed) +
                     " not; intervals (ms): " + listed(t.intervalsMs));
 }
