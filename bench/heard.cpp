@@ -1,10 +1,9 @@
 // Times notes on their way to a sound server's output: runs the program's audio engine in this
-// process, as the program does, while recording the server's null sink monitor in the same
+// process, as the program does, while recording what the server's null sink plays in the same
 // process, so a note sent at a known moment of the platform clock can be found in what the sink
-// played. The recording's frames are put on the same clock by the server's own report of the
-// record latency (when the newest frame read was played), taken after every read.
-//   bench_heard [--notes N] [--source SOURCE] [--after-restart]
-//                                                 (default 8 notes, out.monitor)
+// played. Under PipeWire the recording is a client of the graph, timed by the graph's cycles;
+// under PulseAudio it records the sink's monitor, timed by the server's latency reports.
+//   bench_heard [--notes N] [--sink SINK] [--after-restart]      (default 8 notes, out)
 // With --after-restart it first plays a quiet note every 50 ms, as music would go on, until the
 // engine has lost the server and plays through it again: the caller kills the server and starts
 // it again meanwhile. The figures are then those of the stream that took over.
@@ -14,32 +13,30 @@
 //   noteoff_released_*_ms from the note-off of a held organ chord (whose release is short) to
 //                         the output 10 dB below the held level: the voices gone, the reverb on
 //   noteoff_silence_*_ms  the same to the output below -60 dBFS for good, the reverb gone too
-//   clock_jitter_ms       how far the record latency readings scatter around their median
-// Needs the server in XDG_RUNTIME_DIR with a null sink whose monitor is SOURCE, and the system's
-// default SoundFont.
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
-#include <atomic>
+//   clock_jitter_ms       how far the recording's timing readings scatter
+//   recorded_by_graph     1 where the graph's own clock timed the recording
+//   monitor_lag_ms        there: how long after PipeWire says a frame is heard the sink's monitor
+//                         gives it (learnt from clicks before the notes, and taken off)
+// Needs the server in XDG_RUNTIME_DIR with a null sink SINK, and the system's default SoundFont.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GraphRecorder.h"
+#include "MonitorRecorder.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Synth.h"
 #include "platform/threads/Scheduler.h"
 
 namespace {
 
-constexpr double kRate = 44100;
-constexpr int kReadFrames = 441;
 constexpr int kDrumChannel = 3;
 constexpr int kOrganChannel = 4;
 constexpr int kFillerChannel = 5;
@@ -47,78 +44,10 @@ constexpr int kOrgan = 17;           // drawbar organ: it stops almost at once w
 constexpr std::int64_t kStick = 37;  // side stick: a sharp attack from silence
 constexpr double kSoundLevel = 1e-4;
 constexpr double kSilentDb = -60;
-constexpr double kSettleFrames = 2 * kRate;
 
 void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-// Records the monitor on a thread of its own; frame f was played at frameMicros(f).
-class MonitorRecorder {
- public:
-  explicit MonitorRecorder(const std::string& source) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(kRate), 2};
-    const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(kReadFrames * 2 * sizeof(float))};
-    int error = 0;
-    stream_ = pa_simple_new(nullptr, "bench_heard", PA_STREAM_RECORD, source.c_str(), "monitor",
-                            &spec, nullptr, &attr, &error);
-    if (!stream_) throw std::runtime_error(std::string("cannot record: ") + pa_strerror(error));
-    thread_ = std::thread([this] { run(); });
-  }
-  ~MonitorRecorder() {
-    stop_ = true;
-    thread_.join();
-    pa_simple_free(stream_);
-  }
-  MonitorRecorder(const MonitorRecorder&) = delete;
-  MonitorRecorder& operator=(const MonitorRecorder&) = delete;
-
-  // Mono frames so far, and when frame 0 was played on the platform clock.
-  std::vector<float> frames() const {
-    std::lock_guard lock(mutex_);
-    return mono_;
-  }
-  double frameZeroMicros() const {
-    std::lock_guard lock(mutex_);
-    return bench::Median(origins_);
-  }
-  double originSpreadMs() const {
-    std::lock_guard lock(mutex_);
-    std::vector<double> off;
-    const double median = bench::Median(origins_);
-    for (double o : origins_) off.push_back(std::abs(o - median) / 1000);
-    return bench::Percentile(off, 95);
-  }
-
- private:
-  void run() {
-    std::vector<float> block(2 * kReadFrames);
-    while (!stop_) {
-      int error = 0;
-      if (pa_simple_read(stream_, block.data(), block.size() * sizeof(float), &error) < 0) return;
-      const double now = platform::Microseconds();
-      const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
-      std::lock_guard lock(mutex_);
-      for (int i = 0; i < kReadFrames; ++i)
-        mono_.push_back(0.5f * (block[2 * i] + block[2 * i + 1]));
-      // The newest frame read was played `latency` ago.
-      const double last = static_cast<double>(mono_.size() - 1);
-      // A sink that has just started delivers its first blocks late and all at once.
-      if (last > kSettleFrames) {
-        origins_.push_back(now - static_cast<double>(latency) - last * 1e6 / kRate);
-      }
-    }
-  }
-
-  pa_simple* stream_ = nullptr;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  std::vector<float> mono_;
-  std::vector<double> origins_;
-  std::thread thread_;
-};
 
 struct Sent {
   double micros;
@@ -147,13 +76,13 @@ struct Release {
   long released = -1;
   long silent = -1;
 };
-Release ReleaseAfter(const std::vector<float>& x, long from) {
-  constexpr long kWindow = 220;
+Release ReleaseAfter(const std::vector<float>& x, long from, double rate) {
+  const auto window = static_cast<long>(rate / 200);
   constexpr double kReleasedDb = 10;
-  const double held = LevelDb(x, from - 10 * kWindow, 10 * kWindow);
+  const double held = LevelDb(x, from - 10 * window, 10 * window);
   Release r;
-  for (long f = from; f < from + static_cast<long>(kRate / 2); f += kWindow) {
-    const double db = LevelDb(x, f, kWindow);
+  for (long f = from; f < from + static_cast<long>(rate / 2); f += window) {
+    const double db = LevelDb(x, f, window);
     if (std::isnan(db)) break;
     if (r.released < 0 && db < held - kReleasedDb) r.released = f;
     if (db >= kSilentDb) {
@@ -167,7 +96,7 @@ Release ReleaseAfter(const std::vector<float>& x, long from) {
 
 struct Options {
   int notes = 8;
-  std::string source = "out.monitor";
+  std::string sink = "out";
   bool afterRestart = false;
 };
 
@@ -177,13 +106,12 @@ Options Parse(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--notes" && i + 1 < argc) {
       o.notes = std::atoi(argv[++i]);
-    } else if (arg == "--source" && i + 1 < argc) {
-      o.source = argv[++i];
+    } else if (arg == "--sink" && i + 1 < argc) {
+      o.sink = argv[++i];
     } else if (arg == "--after-restart") {
       o.afterRestart = true;
     } else {
-      throw std::runtime_error(
-          "usage: bench_heard [--notes N] [--source SOURCE] [--after-restart]");
+      throw std::runtime_error("usage: bench_heard [--notes N] [--sink SINK] [--after-restart]");
     }
   }
   return o;
@@ -228,21 +156,20 @@ std::vector<Sent> Play(platform::audio::AudioEngine& engine, int notes) {
   return sent;
 }
 
-void Analyse(const MonitorRecorder& recorder, const std::vector<Sent>& sent) {
-  const std::vector<float> x = recorder.frames();
-  const double zero = recorder.frameZeroMicros();
-  const auto frameAt = [&](double micros) { return std::lround((micros - zero) * kRate / 1e6); };
+void Analyse(const bench::Recording& recording, const std::vector<Sent>& sent) {
+  const std::vector<float> x = recording.frames();
+  const double rate = recording.rate();
   std::vector<double> latency, released, silence;
-  const auto ms = [](long frames) { return static_cast<double>(frames) * 1e3 / kRate; };
+  const auto ms = [rate](long frames) { return static_cast<double>(frames) * 1e3 / rate; };
   for (const Sent& s : sent) {
-    const long from = frameAt(s.micros);
+    const long from = recording.frameAt(s.micros);
     if (s.noteOff) {
-      const Release r = ReleaseAfter(x, from);
+      const Release r = ReleaseAfter(x, from, rate);
       if (r.released >= 0) released.push_back(ms(r.released - from));
       if (r.silent >= 0) silence.push_back(ms(r.silent - from));
     } else {
-      const long heard = FirstSound(x, from - static_cast<long>(kRate / 100));
-      if (heard >= 0 && heard < from + static_cast<long>(kRate / 2)) {
+      const long heard = FirstSound(x, from - static_cast<long>(rate / 100));
+      if (heard >= 0 && heard < from + static_cast<long>(rate / 2)) {
         latency.push_back(ms(heard - from));
       }
     }
@@ -255,7 +182,7 @@ void Analyse(const MonitorRecorder& recorder, const std::vector<Sent>& sent) {
   bench::Report("noteoff_released_max_ms", bench::Max(released));
   bench::Report("noteoff_silence_median_ms", bench::Median(silence));
   bench::Report("noteoff_silence_max_ms", bench::Max(silence));
-  bench::Report("clock_jitter_ms", recorder.originSpreadMs());
+  bench::Report("clock_jitter_ms", recording.readingSpreadMs());
 }
 
 }  // namespace
@@ -266,7 +193,16 @@ int main(int argc, char** argv) {
     platform::audio::AudioEngine engine;
     engine.start();
     if (options.afterRestart) PlayThroughRestart(engine);
-    MonitorRecorder recorder(options.source);
+    const bool graph = bench::GraphRecorder::available();
+    std::unique_ptr<bench::Recording> recording;
+    if (graph) {
+      auto graphRecorder = std::make_unique<bench::GraphRecorder>(options.sink);
+      graphRecorder->calibrate();
+      bench::Report("monitor_lag_ms", graphRecorder->monitorLagMs());
+      recording = std::move(graphRecorder);
+    } else {
+      recording = std::make_unique<bench::MonitorRecorder>(options.sink + ".monitor");
+    }
     SleepMs(2500);  // the SoundFont loads in the background, the recording settles
     if (engine.driver() != "pulseaudio") {
       std::fprintf(stderr, "bench_heard: the engine plays through \"%s\", not the server\n",
@@ -274,7 +210,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::vector<Sent> sent = Play(engine, options.notes);
-    Analyse(recorder, sent);
+    Analyse(*recording, sent);
+    bench::Report("recorded_by_graph", graph ? 1 : 0);
     engine.stop();
     return 0;
   } catch (const std::exception& e) {

@@ -11,7 +11,8 @@ packages=(
   qt6-base-dev libfluidsynth-dev libmpg123-dev libsdl2-dev libgtest-dev
   timgm6mb-soundfont fonts-liberation2
   xvfb xauth xdotool imagemagick sox
-  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus fluidsynth
+  libpulse-dev libpipewire-0.3-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
+  dbus fluidsynth
   clang libclang-rt-14-dev
 )
 if [[ "${TESSARAN_EXTRA_PACKAGES:-}" != "" ]]; then

@@ -46,9 +46,12 @@ class PulseStream {
   void resume();
 
   // Frames the server keeps buffered ahead of what is heard, and the least it asks for at once.
-  // PipeWire's server, whose requests pass through a thread of ordinary priority, needs more.
+  // PipeWire's server takes part of what is asked as its graph's cycle (12 ms of 44: one cycle
+  // of 10.7 ms) and keeps the rest (32 ms), and its graph holds one cycle more: a note is heard
+  // some 47 ms after it is sent, within the 50 ms a player allows, with 32 ms of sound queued for
+  // whatever holds up our thread.
   static constexpr int kHeardBufferFrames = 1764;  // 40 ms asked; PulseAudio grants 30
-  static constexpr int kAskedBufferFrames = 2646;  // 60 ms asked; PipeWire grants 40
+  static constexpr int kAskedBufferFrames = 1940;  // 44 ms asked; PipeWire keeps 32
   static constexpr int kRequestFrames = 441;       // 10 ms
 
   // How a server's stream is timed: what a block's due moment means and how far to trust it.
