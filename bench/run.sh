@@ -287,6 +287,7 @@ table() {
   row "  the null sink's own latency, as the server says (ms)" sink_latency_ms - %.1f
   row "  after a server restart, median (ms)" restart_note_latency_median_ms "<= 50" %.1f
   row "    largest (ms)" restart_note_latency_max_ms "<= 50" %.1f
+  row "  the sink monitor's lag taken off (ms)" monitor_lag_ms - %.1f
   row "note-off to the voices released at the sink, largest (ms)" noteoff_released_max_ms - %.1f
   row "stop press to the last note-off sent, largest (ms)" stop_to_last_noteoff_max_ms - %.1f
   row "stop press to the players released at the sink (ms)" stop_to_released_ms "<= 80" %.1f
@@ -303,7 +304,10 @@ table() {
 notes() {
   echo
   echo "Heard: the null sink's monitor captured with parec (gaps, tempo), or recorded by bench_heard in"
-  echo "its own process beside the program's engine (latency). Strikes are located to the frame by"
+  echo "its own process beside the program's engine (latency): through PulseAudio from the monitor,"
+  echo "timed by the server's reports; through PipeWire as a client of the graph, timed by its cycles"
+  echo "and taken back by the monitor's lag, which clicks played when PipeWire says they are heard"
+  echo "show. Strikes are located to the frame by"
   echo "rebuilding them with the program's synthesizer settings. The stop press is timed in-process"
   echo "with the real window (bench_stop) and shown in the dummy column. The peer: fluidsynth -a"
   echo "pulseaudio with the program's SoundFont, rate, gain and effects."
