@@ -148,7 +148,7 @@ void GraphRecorder::onClickProcess(void* self) {
     if (buffer->requested > 0) frames = std::min<std::size_t>(frames, buffer->requested);
     auto* samples = static_cast<float*>(data.data);
     std::memset(samples, 0, frames * kFrameBytes);
-    if (std::exchange(recorder->clickWanted_, false)) {
+    if (recorder->clickWanted_.exchange(false)) {
       pw_time time{};
       pw_stream_get_time_n(recorder->clicks_, &time, sizeof time);
       samples[0] = samples[1] = kClickLevel;
@@ -173,10 +173,7 @@ void GraphRecorder::calibrate() {
   if (!clicks_) throw std::runtime_error("cannot play into PipeWire's sink " + sink_);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (int i = 0; i < kClicks; ++i) {
-    {
-      LoopLock lock(loop_);
-      clickWanted_ = true;
-    }
+    clickWanted_ = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(kClickApartMs));
   }
   {

@@ -2,6 +2,7 @@
 
 #include <pipewire/pipewire.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -57,7 +58,7 @@ class GraphRecorder : public Recording {
   std::string sink_;
   pw_stream* clicks_ = nullptr;  // while calibrating
   pw_stream_events clickEvents_{};
-  bool clickWanted_ = false;  // under the loop's lock
+  std::atomic<bool> clickWanted_{false};  // set here, taken on the graph's thread
   mutable std::mutex mutex_;
   std::vector<double> clicksHeard_;  // when PipeWire said each click would be heard
   double heardOffset_ = 0;           // what the recording's cycles say less when it was heard
