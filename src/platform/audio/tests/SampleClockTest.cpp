@@ -16,6 +16,7 @@ namespace {
 constexpr double kRate = 44100;
 constexpr double kLatency = 7000;
 constexpr int kBlock = 220;
+constexpr double kBlockMicros = kBlock * 1e6 / kRate;
 
 // What an output that only says when it asks for a block says of it.
 BlockTiming askedAt(double micros) {
@@ -23,6 +24,19 @@ BlockTiming askedAt(double micros) {
   timing.dueMicros = micros;
   timing.latencyMicros = kLatency;
   return timing;
+}
+
+// A clock that followed `blocks` blocks asked at their pace, then resumed from a block asked
+// `lateMicros` after its pace says; returns that block's timing.
+BlockTiming resumeAfterBlocks(SampleClock& clock, int blocks, double lateMicros) {
+  for (int k = 0; k < blocks; ++k) {
+    clock.beginBlock(askedAt(k * kBlockMicros));
+    clock.advance(kBlock);
+  }
+  BlockTiming resumed = askedAt(blocks * kBlockMicros + lateMicros);
+  resumed.resumed = true;
+  clock.beginBlock(resumed);
+  return resumed;
 }
 
 // Blocks of an output asked for at asked(k); returns the largest distance, over the blocks from
@@ -54,9 +68,8 @@ TEST(SampleClockTest, FollowsAnOutputThatRunsSlowOrFast) {
 
 // Blocks asked for up to 1 ms early or late at random move the placement by a few frames only.
 TEST(SampleClockTest, SmoothsTheCallbacksJitter) {
-  const double blockMicros = kBlock * 1e6 / kRate;
-  const auto asked = [&](int k) { return k * blockMicros + ((k * 7919) % 11 - 5) * 200.0; };
-  const auto ideal = [&](int k) { return k * blockMicros; };
+  const auto asked = [&](int k) { return k * kBlockMicros + ((k * 7919) % 11 - 5) * 200.0; };
+  const auto ideal = [&](int k) { return k * kBlockMicros; };
   SampleClock clock(kRate);
   double worst = 0;
   for (int k = 0; k < 4000; ++k) {
@@ -98,27 +111,15 @@ TEST(SampleClockTest, FollowsTheEarliestOfRequestsThatComeLate) {
 
 // After a stall of the output the placement starts afresh from the first block after it.
 TEST(SampleClockTest, StartsAfreshAfterAStall) {
-  const double blockMicros = kBlock * 1e6 / kRate;
-  const auto asked = [&](int k) { return k * blockMicros + (k >= 500 ? 300000.0 : 0.0); };
+  const auto asked = [&](int k) { return k * kBlockMicros + (k >= 500 ? 300000.0 : 0.0); };
   EXPECT_EQ(worstPlacement(asked, 501, 500), 0);
 }
-
-}  // namespace
-
-namespace {
 
 // A paused output plays again from a block asked for later than its pace says: the placement
 // starts afresh there, however small the pause.
 TEST(SampleClockTest, StartsAfreshWhenTheOutputResumes) {
-  const double blockMicros = kBlock * 1e6 / kRate;
   SampleClock clock(kRate);
-  for (int k = 0; k < 100; ++k) {
-    clock.beginBlock(askedAt(k * blockMicros));
-    clock.advance(kBlock);
-  }
-  auto resumed = askedAt(100 * blockMicros + 20000);
-  resumed.resumed = true;
-  clock.beginBlock(resumed);
+  const BlockTiming resumed = resumeAfterBlocks(clock, 100, 20000);
   EXPECT_EQ(clock.frameFor(resumed.dueMicros - kLatency), clock.position());
 }
 
@@ -145,25 +146,14 @@ TEST(SampleClockTest, LengthensTheLatencyForLateNotes) {
   EXPECT_DOUBLE_EQ(clock.latencyMicros(), 18000);
 }
 
-}  // namespace
-
-namespace {
-
 // Of the notes that come too late for their frames, only those due from the block at which the
 // placement last started afresh were late by their sender's fault; those due before it were due
 // while the output did not play, and lengthen nothing.
 TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
-  const double blockMicros = kBlock * 1e6 / kRate;
   SampleClock clock(kRate);
-  for (int k = 0; k < 100; ++k) {
-    clock.beginBlock(askedAt(k * blockMicros));
-    clock.advance(kBlock);
-  }
-  auto resumed = askedAt(100 * blockMicros + 200000);
-  resumed.resumed = true;
-  clock.beginBlock(resumed);
+  const BlockTiming resumed = resumeAfterBlocks(clock, 100, 200000);
   clock.advance(kBlock);
-  clock.beginBlock(askedAt(resumed.dueMicros + blockMicros));
+  clock.beginBlock(askedAt(resumed.dueMicros + kBlockMicros));
 
   // A note sent at dueMicros - kLatency belongs at the first frame of the block resumed from.
   const double freshFrom = resumed.dueMicros - kLatency;
@@ -174,17 +164,13 @@ TEST(SampleClockTest, ChargesOnlyTheSendersLateness) {
   } cases[] = {
       {"sent while the output did not play", freshFrom - 150000, 0},
       {"due just before the block resumed from", freshFrom - 1000, 0},
-      {"due inside the block resumed from", freshFrom + 1000, blockMicros - 1000},
-      {"due in the block now begun", freshFrom + blockMicros + 1000, 0},
+      {"due inside the block resumed from", freshFrom + 1000, kBlockMicros - 1000},
+      {"due in the block now begun", freshFrom + kBlockMicros + 1000, 0},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(clock.senderLatenessMicros(c.sent), c.late, 1e6 / kRate) << c.what;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A server timed by its requests resumes, its first request late by a wake-up of 3 ms and the
 // next ones on time: while the placement corrects the late start, the beats sent every 500 ms
