@@ -164,11 +164,9 @@ void PulseStream::resume() {
 }
 
 // The loop's thread, under its lock.
-void PulseStream::onReport(pa_stream* s, int, void* self) {
+void PulseStream::onReport(pa_stream*, int, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
-  if (!std::exchange(stream->awaitingReport_, false)) return;
-  const std::size_t writable = pa_stream_writable_size(s);
-  if (writable != static_cast<std::size_t>(-1)) stream->write(writable);
+  if (std::exchange(stream->awaitingReport_, false)) stream->writeAsked();
 }
 
 bool PulseStream::answered() const {
@@ -252,8 +250,13 @@ void PulseStream::onStart(pa_mainloop_api*, void* self) {
   if (!stream->stream_) return;
   pa_stream_set_write_callback(stream->stream_, &PulseStream::onWrite, stream);
   stream->resumed_ = true;
-  const std::size_t asked = pa_stream_writable_size(stream->stream_);
-  if (asked != static_cast<std::size_t>(-1) && asked > 0) stream->write(asked);
+  stream->writeAsked();
+}
+
+// Renders what the server has asked for and not yet been given.
+void PulseStream::writeAsked() {
+  const std::size_t asked = pa_stream_writable_size(stream_);
+  if (asked != static_cast<std::size_t>(-1) && asked > 0) write(asked);
 }
 
 void PulseStream::interrupt() {

@@ -102,6 +102,7 @@ class PulseStream {
   bool isReady();
   bool learnServer();
   void write(std::size_t bytes);
+  void writeAsked();
   void pause();
   void prioritise();
   const TimingPolicy& policy() const;
