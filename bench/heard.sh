@@ -102,22 +102,15 @@ program_figures() {
 STARTS_PAUSES=(4 4 0.6 4)
 STARTS_SECONDS=3.3
 starts_figures() {
-  local kind=$1 pause from=() to=() i
+  local kind=$1 i
   launch_heard "starts-$kind" "$EXE" || return 1
   choose "original chords"
-  for pause in "${STARTS_PAUSES[@]}"; do
-    sleep "$pause"
-    from+=("$(mark)")
-    click start
-    sleep "$STARTS_SECONDS"
-    to+=("$(mark)")
-    click stop
-  done
+  start_after_pauses "$STARTS_SECONDS" "${STARTS_PAUSES[@]}"
   sleep 1
   quit >>"$E2E_WORK/chatter.log"
   capture_stop
-  for i in "${!from[@]}"; do
-    "$PROBE" --figures tempo "$capture" "${from[i]}" "${to[i]}"
+  for i in "${!STARTS_FROM[@]}"; do
+    "$PROBE" --figures tempo "$capture" "${STARTS_FROM[i]}" "${STARTS_TO[i]}"
   done | awk '$1 == "interval_largest_deviation_ms" && $2 > all { all = $2 }
               $1 == "interval_first_deviation_ms" && $2 > first { first = $2 }
               $1 == "strikes_missed" { missed += $2 }

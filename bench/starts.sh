@@ -51,25 +51,18 @@ trap 'exit 130' INT TERM HUP
 
 # One session: each start's capture span, then each start's intervals.
 session() {
-  local n=$1 pause from=() to=() i
+  local n=$1 i
   server_start "$SERVER"
   launch_heard "starts-$n" "$EXE" || return 1
   choose "original chords"
-  for pause in "${PAUSES[@]}"; do
-    sleep "$pause"
-    from+=("$(mark)")
-    click start
-    sleep "$PLAYED"
-    to+=("$(mark)")
-    click stop
-  done
+  start_after_pauses "$PLAYED" "${PAUSES[@]}"
   sleep 1
   quit >/dev/null
   pid=""
   server_stop
   for i in "${!PAUSES[@]}"; do
     echo "$SERVER run $n, start $((i + 1)) after ${PAUSES[i]} s:"
-    "$PROBE" tempo "$capture" "${from[i]}" "${to[i]}" | sed 's/^/  /' || true
+    "$PROBE" tempo "$capture" "${STARTS_FROM[i]}" "${STARTS_TO[i]}" | sed 's/^/  /' || true
   done
 }
 

@@ -156,3 +156,20 @@ choose() {
   esac
   sleep 0.3
 }
+
+# start_after_pauses PLAYED PAUSE...: after each pause (s), start the chosen mode, let it play
+# PLAYED s and stop it; each start's span of the capture goes into STARTS_FROM and STARTS_TO.
+start_after_pauses() {
+  local played=$1 pause
+  shift
+  STARTS_FROM=()
+  STARTS_TO=()
+  for pause in "$@"; do
+    sleep "$pause"
+    STARTS_FROM+=("$(mark)")
+    click start
+    sleep "$played"
+    STARTS_TO+=("$(mark)")
+    click stop
+  done
+}
