@@ -58,6 +58,8 @@ class AudioEngine : public NoteSink {
   // Any thread but the audio thread: loads the SoundFont and waits for it and for the samples of
   // every instrument chosen so far (tests, benchmarks).
   bool loadSoundFont();
+  // Any thread: the SoundFont is read; the samples of the instruments chosen may still be loading.
+  bool fontRead() const { return synth_.ready(); }
   // Any thread but the audio thread: waits for the samples of every instrument chosen so far.
   void settle() { loader_.settle(); }
   // The thread that mixes: the synthesizer's sounding voices, release tails included.

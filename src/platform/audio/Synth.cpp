@@ -134,16 +134,16 @@ void Synth::applyInstrument(int channel, std::int64_t instrument) {
 bool Synth::noteOn(int channel, int note, int velocity) {
   if (!ready()) return true;
   std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-  if (live()) fluid_synth_noteon(synth_.get(), channel, note, velocity);
+  if (!lock.owns_lock() || !live()) return false;
+  fluid_synth_noteon(synth_.get(), channel, note, velocity);
   return true;
 }
 
 bool Synth::noteOff(int channel, int note) {
   if (!ready()) return true;
   std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-  if (live()) fluid_synth_noteoff(synth_.get(), channel, note);
+  if (!lock.owns_lock() || !live()) return false;
+  fluid_synth_noteoff(synth_.get(), channel, note);
   return true;
 }
 

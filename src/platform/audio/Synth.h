@@ -27,7 +27,8 @@ struct FontFileAccess {
 // while); every other operation on the one thread that renders, which never waits for a load:
 // while one runs, the operations that answer false must be tried again later, in order. Until the
 // font is loaded, notes are dropped and the output is silent; instruments are kept and take effect
-// once it is loaded.
+// once it is loaded. From then on, notes wait (answer false) until the instruments chosen before
+// are kept too.
 class Synth {
  public:
   // soundFont: a SoundFont file; by default the system's default General MIDI font.
@@ -48,9 +49,10 @@ class Synth {
   // 1-128: General MIDI program n-1 on bank 0; 16385: the first drum kit. Others are ignored.
   // False while a load runs or while the instrument is not settled.
   bool setInstrument(int channel, std::int64_t instrument);
-  // False while a load runs.
+  // False while a load runs, or once the font is loaded while an instrument chosen before is not
+  // settled: then the note waits.
   bool noteOn(int channel, int note, int velocity);
-  // Releases every voice of the note on the channel; harmless on a silent note.
+  // Releases every voice of the note on the channel; harmless on a silent note. False as noteOn.
   bool noteOff(int channel, int note);
   // Fills both buffers with `frames` samples: the voices sounding, even while a load runs. Works
   // without any audio device.

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "AudioTestSupport.h"
@@ -40,6 +41,20 @@ class Gate {
     shut_ = false;
     changed_.notify_all();
   }
+  // The gate shuts itself as the first file is opened once `when` holds.
+  void shutAtOpenOnce(std::function<bool()> when) {
+    std::lock_guard lock(mutex_);
+    shutWhen_ = std::move(when);
+    stopped_ = 0;
+  }
+  // The loading thread, as it opens a file.
+  void opening() {
+    std::lock_guard lock(mutex_);
+    if (shutWhen_ && shutWhen_()) {
+      shut_ = true;
+      shutWhen_ = nullptr;
+    }
+  }
   // The test's thread: until a read has stopped at the gate.
   void awaitStoppedRead() {
     std::unique_lock lock(mutex_);
@@ -59,6 +74,7 @@ class Gate {
   std::condition_variable changed_;
   bool shut_ = false;
   int stopped_ = 0;
+  std::function<bool()> shutWhen_;
 };
 
 FILE* file(void* handle) {
@@ -66,7 +82,10 @@ FILE* file(void* handle) {
 }
 
 const platform::audio::FontFileAccess kGatedFiles{
-    [](const char* name) -> void* { return std::fopen(name, "rb"); },
+    [](const char* name) -> void* {
+      Gate::instance().opening();
+      return std::fopen(name, "rb");
+    },
     [](void* buffer, fluid_long_long_t count, void* handle) {
       Gate::instance().pass();
       const auto size = static_cast<std::size_t>(count);
@@ -87,6 +106,7 @@ class EngineLoadTest : public testing::Test {
     platform::Scheduler::instance().useSimulatedClock(0);
   }
   void TearDown() override {
+    Gate::instance().shutAtOpenOnce(nullptr);
     Gate::instance().open();
     platform::Scheduler::instance().useRealClock();
   }
@@ -125,6 +145,29 @@ TEST_F(EngineLoadTest, TheMixGoesOnWhileTheFontLoads) {
   engine_.playNote(0, 64, 100);
   mix(100);
   EXPECT_GT(peak(out_, sent, frames()), 0.01f) << "the first note once the font is in";
+}
+
+// Instruments chosen before the font is in are kept once it is read; the notes sent after the
+// font is read, while their samples load, wait for them and then sound.
+TEST_F(EngineLoadTest, NotesSentAsTheFontComesInWaitForTheInstrumentsChosenBefore) {
+  engine_.setInstrument(0, 1);
+  engine_.setInstrument(1, 90);
+  mix(2);
+  // The pad's samples are read from a file opened for them, once the font is read.
+  Gate::instance().shutAtOpenOnce([this] { return engine_.fontRead(); });
+  engine_.loadSoundFontInBackground();
+  Gate::instance().awaitStoppedRead();
+  const auto sent = frames();
+  engine_.playNote(0, 60, 100);
+  engine_.playNote(1, 72, 100);
+  mix(100);
+  EXPECT_LT(peak(out_, 0, frames()), 1e-5f) << "a note sounded before its instrument was in";
+
+  Gate::instance().open();
+  engine_.settle();
+  mix(20);
+  EXPECT_GT(peak(out_, sent, frames()), 0.01f) << "the notes sent as the font came in";
+  EXPECT_GE(engine_.activeVoices(), 2) << "the piano and the pad";
 }
 
 // An instrument's samples load while voices sound: they play on, and the notes sent after the

@@ -107,6 +107,31 @@ TEST(SynthTest, AnInstrumentIsChosenOnceItsSamplesAreKept) {
   EXPECT_EQ(renderSynth(waited, 0.3), renderSynth(kept, 0.3));
 }
 
+// Once the font is read, the instruments chosen before it wait for their samples: a note sent
+// before the last of them is kept is not dropped but refused, to be sent again, whether no
+// instrument is kept yet or some are.
+TEST(SynthTest, NotesWaitOnceTheFontIsReadUntilTheInstrumentsChosenBeforeAreKept) {
+  for (const std::int64_t keptFirst : {std::int64_t{0}, Synth::kDrumKit}) {
+    SCOPED_TRACE(keptFirst == 0 ? "none kept" : "the drums kept, the piano not yet");
+    Synth synth;
+    synth.setInstrument(0, 1);
+    synth.setInstrument(9, Synth::kDrumKit);
+    loaded(synth, {});
+    if (keptFirst != 0) synth.keep(keptFirst);
+    EXPECT_FALSE(synth.noteOn(0, 60, 100));
+    EXPECT_FALSE(synth.noteOn(9, 36, 100));
+    EXPECT_FALSE(synth.noteOff(0, 60));
+    EXPECT_LT(peak(renderSynth(synth, 0.1), 0, kRate / 10), kSilent);
+
+    synth.keep(1);
+    synth.keep(Synth::kDrumKit);
+    EXPECT_TRUE(synth.noteOn(0, 60, 100));
+    EXPECT_TRUE(synth.noteOn(9, 36, 100));
+    EXPECT_GT(peak(renderSynth(synth, 0.3), 0, kRate * 3 / 10), kAudible);
+    EXPECT_TRUE(synth.noteOff(0, 60));
+  }
+}
+
 TEST(SynthTest, UnknownInstrumentsAreIgnored) {
   Synth changed;
   Synth kept;
