@@ -179,14 +179,10 @@ bool PulseStream::prime(std::string& error) {
     Lock lock(loop_);
     pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseStream::onPrime, this);
   }
-  const bool done =
-      waitFor([this] { return flowing_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); },
-              kStartMicros);
+  const bool done = waitFor([this] { return life_.primeDecided(); }, kStartMicros);
   Lock lock(loop_);
-  if (done && flowing_) {
-    established_ = true;
-    return true;
-  }
+  // A failure between the server's request and this moment ends the stream here, not later.
+  if (done && life_.establish()) return true;
   error = failure();
   return false;
 }
@@ -200,7 +196,7 @@ void PulseStream::onPrime(pa_mainloop_api*, void* self) {
   pa_stream_set_write_callback(stream->stream_, &PulseStream::onSilence, stream);
   const std::size_t asked = pa_stream_writable_size(stream->stream_);
   if (asked != static_cast<std::size_t>(-1)) stream->writeSilence(asked);
-  stream->primed_ = true;
+  stream->life_.primed();
   pa_operation* operation = pa_stream_cork(stream->stream_, 0, nullptr, nullptr);
   if (operation) pa_operation_unref(operation);
 }
@@ -208,9 +204,7 @@ void PulseStream::onPrime(pa_mainloop_api*, void* self) {
 void PulseStream::onSilence(pa_stream*, std::size_t bytes, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
   stream->writeSilence(bytes);
-  if (!stream->primed_) return;
-  stream->flowing_ = true;
-  pa_threaded_mainloop_signal(stream->loop_, 0);
+  if (stream->life_.asked()) pa_threaded_mainloop_signal(stream->loop_, 0);
 }
 
 void PulseStream::writeSilence(std::size_t bytes) {
@@ -304,9 +298,10 @@ void PulseStream::onStreamState(pa_stream* s, void* self) {
   pa_threaded_mainloop_signal(stream->loop_, 0);
 }
 
-// Only a primed stream can be lost; a failed connect, play or prime says why by its result.
+// The loop's thread, under its lock. Only an established stream can be lost; a failed connect,
+// play or prime says why by its result.
 void PulseStream::reportLost(const char* why) {
-  if (established_ && !reported_.exchange(true)) lost_(why);
+  if (life_.fail()) lost_(why);
 }
 
 void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {

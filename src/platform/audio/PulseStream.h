@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/audio/SampleClock.h"
+#include "platform/audio/StreamLife.h"
 
 namespace platform::audio {
 
@@ -127,8 +128,6 @@ class PulseStream {
   pa_stream* stream_ = nullptr;
   bool interrupted_ = false;  // under the loop's lock
   bool timedOut_ = false;     // under the loop's lock
-  std::atomic<bool> reported_{false};
-  std::atomic<bool> established_{false};  // primed: from now on a failure is reported as lost
   // resume() stores woken_ and then loads paused_; pause() stores paused_ and then loads woken_.
   // Only sequentially consistent order (the default, kept on purpose) makes at least one of them
   // see the other's store; with acquire and release both could miss it, and the stream would stay
@@ -141,8 +140,7 @@ class PulseStream {
   bool awaitingReport_ = false;
   bool prioritised_ = false;      // the stream's own thread's
   bool serverKnown_ = false;      // under the loop's lock, until play
-  bool primed_ = false;           // under the loop's lock: the first silence written
-  bool flowing_ = false;          // under the loop's lock: the server plays the stream
+  StreamLife life_;               // under the loop's lock
   bool timedByRequests_ = false;  // set before play
 };
 

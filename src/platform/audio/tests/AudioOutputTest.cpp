@@ -76,13 +76,14 @@ class FakeStream : public OutputStream {
   std::string driver_;
 };
 
-// Answers as told; "hang" waits until interrupted.
+// Answers as told; "hang" waits until interrupted; "lost as it opens" reports the loss before it
+// answers that it opened.
 class FakeServer final : public ServerStream {
  public:
   FakeServer(Journal& journal, std::string answer)
       : journal_(journal), answer_(std::move(answer)) {}
   ~FakeServer() override {
-    if (answer_ == "opens") journal_.add("stop pulseaudio");
+    if (opens()) journal_.add("stop pulseaudio");
   }
   Answer open(std::string& error) override {
     journal_.add("try server: " + answer_);
@@ -90,7 +91,8 @@ class FakeServer final : public ServerStream {
       std::unique_lock lock(mutex_);
       interrupted_.wait(lock, [this] { return interrupt_; });
     }
-    if (answer_ == "opens") return Answer::Opened;
+    if (answer_ == "lost as it opens") journal_.lost()("Connection terminated");
+    if (opens()) return Answer::Opened;
     error = "no server here";
     return answer_ == "slow" ? Answer::NoAnswer : Answer::NoServer;
   }
@@ -104,6 +106,8 @@ class FakeServer final : public ServerStream {
   std::string driver() const override { return "pulseaudio"; }
 
  private:
+  bool opens() const { return answer_ == "opens" || answer_ == "lost as it opens"; }
+
   Journal& journal_;
   std::string answer_;
   std::mutex mutex_;
@@ -272,6 +276,28 @@ TEST(AudioOutputTest, ALostServerIsReplacedByTheTimerUntilItReturns) {
               (std::vector<std::string>{"wake pulseaudio", "open timer", "stop pulseaudio",
                                         "start timer", "try server: absent", "try server: opens",
                                         "stop timer", "start pulseaudio"}));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessaran-18: lost the sound server (Connection terminated); playing silently until "
+            "it returns\n");
+}
+
+// A loss reported while the stream opens, before the output takes it, is no less a loss: the
+// timer stands in and the server is tried again.
+TEST(AudioOutputTest, AServerLostAsItsStreamOpensIsTriedAgain) {
+  Journal journal;
+  testing::internal::CaptureStderr();
+  {
+    auto output = MakeOutput(journal, {"lost as it opens", "opens"}, {"alsa", "dummy"});
+    ASSERT_TRUE(journal.await("start pulseaudio", 2));
+    EXPECT_EQ(output.state(), State::Server);
+    auto entries = journal.entries();
+    entries.erase(entries.begin(),
+                  std::find(entries.begin(), entries.end(), "try server: lost as it opens"));
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "try server: lost as it opens", "stop timer", "start pulseaudio",
+                           "open timer", "stop pulseaudio", "start timer", "try server: opens",
+                           "stop timer", "start pulseaudio"}));
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "tessaran-18: lost the sound server (Connection terminated); playing silently until "
