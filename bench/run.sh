@@ -97,6 +97,10 @@ one_run() {
     peer_figures "$kind" || echo "  $kind: the peer's run failed" >&2
     server_stop
   done
+  echo "  pulseaudio-norewinds: the four starts through a sink that cannot rewind" >&2
+  server_start pulseaudio-norewinds
+  starts_figures pulseaudio-norewinds || echo "  pulseaudio-norewinds: the starts failed" >&2
+  server_stop
   echo "  SDL's dummy driver: the program; the stop press" >&2
   program_figures dummy || echo "  dummy: the program's run failed" >&2
   without_server "$BIN/bench_stop" --cycles 3 | record dummy ""
@@ -271,6 +275,11 @@ table() {
     "<= 1.0"
   row "  largest deviation of a first interval (ms)" starts_first_deviation_ms "<= 1.0"
   row "  strikes not located" starts_strikes_missed 0 %.0f
+  printf '%-58s %11s %11s %11s  %s\n' "  the same, a PulseAudio sink that cannot rewind" \
+    "$(median pulseaudio-norewinds_starts_largest_deviation_ms)" - - "<= 1.0"
+  printf '%-58s %11s %11s %11s  %s\n' "    of a first interval; strikes not located" \
+    "$(median pulseaudio-norewinds_starts_first_deviation_ms); $(median \
+      pulseaudio-norewinds_starts_strikes_missed %.0f)" - - "<= 1.0; 0"
   row "mean bar length as heard, ${CHORDS_BAR_SECONDS} s (s)" chords_bar_mean_s \
     "4.0000+-0.0015" %.5f
   row "CPU while \"original chords\" plays (% of a core)" chords_cpu_percent "<= 3" %.2f

@@ -4,7 +4,7 @@
 # strike-to-strike intervals of each start, from its first strike, located to the frame.
 #   bench/starts.sh BINARY SERVER [starts|fresh] [RUNS]
 #     BINARY  the program, e.g. build/bin/tessaran-18 (e2e_probe is taken from the same build)
-#     SERVER  pulseaudio | pipewire
+#     SERVER  pulseaudio | pulseaudio-norewinds | pipewire
 #     starts  (default) four starts of 3.3 s after pauses of 4 s (the output falls idle and
 #             pauses), 4 s, 0.6 s and 4 s
 #     fresh   one start of 7 s, 4 s after launch

@@ -1,6 +1,6 @@
-# The program as users hear it: through a private PulseAudio server and a private PipeWire server,
-# each capturing its null sink; a server that answers late at the launch; and a server killed and
-# started again while the music plays.
+# The program as users hear it: through a private PulseAudio server, with a null sink that rewinds
+# and with one that cannot, and a private PipeWire server, each capturing its null sink; a server
+# that answers late at the launch; and a server killed and started again while the music plays.
 # Needs servers.sh.
 
 # "original chords" for a few bars: no gap, strikes on the grid with their envelope, every one
@@ -163,6 +163,7 @@ slow_server() {
 heard_runs() {
   slow_server
   chords_heard pulseaudio
+  chords_heard pulseaudio-norewinds
   chords_heard pipewire
   # PipeWire: parec on a PulseAudio null sink that has just started hears nothing for its first
   # ~1.9 s, too late to time the music's return.

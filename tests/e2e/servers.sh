@@ -1,7 +1,9 @@
 # Private desktop sound servers for listening to the program as a user hears it: a PulseAudio
 # server, or PipeWire with its pulse server, each in a runtime folder of its own with a null sink
 # "out" whose monitor parec captures. Sourced; never touches the machine's own servers.
-#   server_start pulseaudio|pipewire   exports XDG_RUNTIME_DIR (and a session bus for PipeWire)
+#   server_start KIND                   exports XDG_RUNTIME_DIR (and a session bus for PipeWire)
+#     KIND: pulseaudio; pulseaudio-norewinds, whose sink cannot rewind what it has mixed, as
+#     PulseAudio's ALSA sinks on devices that are not plain hardware; or pipewire
 #   server_kill / server_restart        SIGKILL the server; start it again in the same folder
 #   capture_start FILE / capture_stop   the null sink's monitor as float32 stereo at 44100 Hz
 #   server_stop                         ends everything started here
@@ -28,10 +30,12 @@ server_wait() {
 server_launch() {
   local log=$SERVER_DIR/server.log
   SERVER_PIDS=()
-  if [[ $SERVER_KIND == pulseaudio ]]; then
+  if [[ $SERVER_KIND == pulseaudio* ]]; then
+    local spec=$SINK_SPEC
+    [[ $SERVER_KIND == pulseaudio-norewinds ]] && spec+=" norewinds=1"
     HOME=$SERVER_DIR/home pulseaudio -n --daemonize=no --exit-idle-time=-1 \
       --load="module-native-protocol-unix auth-anonymous=1" \
-      --load="module-null-sink $SINK_SPEC" --load=module-always-sink >>"$log" 2>&1 &
+      --load="module-null-sink $spec" --load=module-always-sink >>"$log" 2>&1 &
     SERVER_PIDS+=($!)
     server_wait
     return
@@ -49,8 +53,8 @@ server_launch() {
 
 server_start() {
   SERVER_KIND=$1
-  [[ $SERVER_KIND == pulseaudio || $SERVER_KIND == pipewire ]] || {
-    echo "unknown server \"$SERVER_KIND\": pulseaudio or pipewire" >&2
+  [[ $SERVER_KIND =~ ^(pulseaudio|pulseaudio-norewinds|pipewire)$ ]] || {
+    echo "unknown server \"$SERVER_KIND\": pulseaudio, pulseaudio-norewinds or pipewire" >&2
     return 1
   }
   SERVER_DIR=$(mktemp -d /tmp/tessaran-sound.XXXXXX)

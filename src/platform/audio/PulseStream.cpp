@@ -146,7 +146,8 @@ bool PulseStream::play(std::string& error) {
 // The stream pauses with its buffer full of silence and goes on from there, so the server asks
 // for blocks at the same distance ahead of what it plays as before the pause. What the server
 // last said of when frames are heard dates from before the pause: where the timing rests on it,
-// the first request waits for a fresh report, while the buffer still holds silence.
+// the first request waits for a fresh report that says the stream plays, while the buffer still
+// holds silence.
 void PulseStream::resume() {
   woken_ = true;
   if (!paused_) return;
@@ -156,17 +157,30 @@ void PulseStream::resume() {
   resumed_ = true;
   pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
   if (operation) pa_operation_unref(operation);
-  if (!policy().readsHeardMoment) return;
-  operation = pa_stream_update_timing_info(stream_, &PulseStream::onReport, this);
-  if (!operation) return;
-  pa_operation_unref(operation);
-  awaitingReport_ = true;
+  if (policy().readsHeardMoment) askReport();
 }
 
-// The loop's thread, under its lock.
+// Under the loop's lock. Without a report to wait for, the requests are rendered at once.
+void PulseStream::askReport() {
+  pa_operation* operation = pa_stream_update_timing_info(stream_, &PulseStream::onReport, this);
+  report_ = operation ? Report::Asked : Report::Current;
+  if (operation) pa_operation_unref(operation);
+}
+
+// The loop's thread, under its lock. A sink that cannot rewind what it has mixed reads the
+// stream again only at its next pass: until then the server says that the stream does not play,
+// and when its frames will be heard, by as much as a pass, wrongly. Its next request shows that
+// it reads the stream again: a report asked then is the one to start from.
 void PulseStream::onReport(pa_stream*, int, void* self) {
   auto* stream = static_cast<PulseStream*>(self);
-  if (std::exchange(stream->awaitingReport_, false)) stream->writeAsked();
+  if (stream->report_ != Report::Asked) return;
+  const pa_timing_info* info = pa_stream_get_timing_info(stream->stream_);
+  if (info && !info->playing) {
+    stream->report_ = Report::NotPlaying;
+    return;
+  }
+  stream->report_ = Report::Current;
+  stream->writeAsked();
 }
 
 bool PulseStream::answered() const {
@@ -309,7 +323,8 @@ void PulseStream::onWrite(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseStream::write(std::size_t bytes) {
-  if (awaitingReport_) return;
+  if (report_ == Report::NotPlaying) askReport();
+  if (report_ != Report::Current) return;
   if (!prioritised_) prioritise();
   bool sounding = true;
   const bool written = writeBlocks(bytes, [&](float* stereo, int frames) {

@@ -109,6 +109,7 @@ class PulseStream {
   const TimingPolicy& policy() const;
   BlockTiming timing();
   std::optional<double> heardLatencyMicros();
+  void askReport();
   static void onReport(pa_stream* stream, int success, void* self);
   void reportLost(const char* why);
   static void onPrime(pa_mainloop_api* api, void* self);
@@ -135,9 +136,10 @@ class PulseStream {
   std::atomic<bool> paused_{false};
   std::atomic<bool> woken_{false};  // a wake since the last render began
   bool resumed_ = false;            // under the loop's lock
-  // Under the loop's lock: after a resume, requests wait for the server's first report since,
-  // so that the placement starts afresh from a reading that knows the stream plays again.
-  bool awaitingReport_ = false;
+  // Under the loop's lock: after a resume, requests wait for a report of the server's that says
+  // the stream plays again, so that the placement starts afresh from a reading that knows it.
+  enum class Report { Current, Asked, NotPlaying };
+  Report report_ = Report::Current;
   bool prioritised_ = false;      // the stream's own thread's
   bool serverKnown_ = false;      // under the loop's lock, until play
   StreamLife life_;               // under the loop's lock
