@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the program sounds and what it costs through the sound servers users have: the real program
 # under Xvfb, heard through a private PulseAudio server and a private PipeWire server (null sink,
-# its monitor captured), and on SDL's dummy driver; the fluidsynth player playing the same drum
+# its monitor captured; the four starts also through a PulseAudio null sink that cannot rewind),
+# and on SDL's dummy driver; the fluidsynth player playing the same drum
 # bars into the same server beside it. Builds in Release first; prints one table of medians for
 # each SoundFont of FONTS that is installed, each as if it were the machine's default font (see
 # scripts/with-soundfont.sh), then the main figures of every font side by side.
