@@ -152,10 +152,22 @@ median() {
 
 # row FIGURE KEY TARGET [FORMAT]: KEY's median for each server and the dummy driver.
 row() {
-  local format=${4:-%.3f} kind
+  local format=${4:-%.3f} kind cells=()
+  for kind in "${SERVERS[@]}" dummy; do cells+=("$(median "${kind}_$2" "$format")"); done
+  row_cells "$1" "$3" "${cells[@]}"
+}
+
+# norewinds_row FIGURE KEY TARGET [FORMAT]: KEY's median through the PulseAudio sink that cannot
+# rewind, in the PulseAudio column.
+norewinds_row() {
+  row_cells "$1" "$3" "$(median "pulseaudio-norewinds_$2" "${4:-%.3f}")" - -
+}
+
+# row_cells FIGURE TARGET CELL...: one line of the table.
+row_cells() {
   printf '%-58s' "$1"
-  for kind in "${SERVERS[@]}" dummy; do printf ' %11s' "$(median "${kind}_$2" "$format")"; done
-  printf '  %s\n' "$3"
+  printf ' %11s' "${@:3}"
+  printf '  %s\n' "$2"
 }
 
 # Per run, figures made of others: the stop press to the output, and the peer's cost over ours.
@@ -276,11 +288,10 @@ table() {
     "<= 1.0"
   row "  largest deviation of a first interval (ms)" starts_first_deviation_ms "<= 1.0"
   row "  strikes not located" starts_strikes_missed 0 %.0f
-  printf '%-58s %11s %11s %11s  %s\n' "  the same, a PulseAudio sink that cannot rewind" \
-    "$(median pulseaudio-norewinds_starts_largest_deviation_ms)" - - "<= 1.0"
-  printf '%-58s %11s %11s %11s  %s\n' "    of a first interval; strikes not located" \
-    "$(median pulseaudio-norewinds_starts_first_deviation_ms); $(median \
-      pulseaudio-norewinds_starts_strikes_missed %.0f)" - - "<= 1.0; 0"
+  norewinds_row "  the same, a PulseAudio sink that cannot rewind (ms)" \
+    starts_largest_deviation_ms "<= 1.0"
+  norewinds_row "    largest deviation of a first interval (ms)" starts_first_deviation_ms "<= 1.0"
+  norewinds_row "    strikes not located" starts_strikes_missed 0 %.0f
   row "mean bar length as heard, ${CHORDS_BAR_SECONDS} s (s)" chords_bar_mean_s \
     "4.0000+-0.0015" %.5f
   row "CPU while \"original chords\" plays (% of a core)" chords_cpu_percent "<= 3" %.2f
